@@ -1,0 +1,28 @@
+// A store backend for tests: it counts the calls it gets and keeps what each call was given, so a
+// test sees exactly what the driver sends. Safe under concurrent calls.
+#ifndef TARNWELL_RECORDING_BACKEND_H
+#define TARNWELL_RECORDING_BACKEND_H
+
+#include <cstdint>
+#include <vector>
+
+#include "interfaceKV.h"
+
+namespace recording {
+
+enum Operation { Init, Destroy, Insert, Update, Get, Delete, OperationCount };
+
+struct Call {
+    Operation operation;
+    KVDB_t* kvdb;
+    const char* key;    // null for Init and Destroy
+    const char* value;  // what the driver passed; null for Delete, Init and Destroy
+};
+
+void reset();
+uint64_t count(Operation operation);
+std::vector<Call> calls();
+
+}  // namespace recording
+
+#endif

@@ -1,0 +1,139 @@
+// Trace pairs built from parameters: load keys "u" and a record number, run records drawn from
+// the proportions with a seeded generator of our own, so the bytes never depend on the library.
+#include "tracegen_lib.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// splitmix64: small, seedable, the same everywhere.
+struct Random {
+    uint64_t state;
+    uint64_t next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+};
+
+void appendKey(std::string& out, uint32_t keyLength, uint64_t number) {
+    if (keyLength == 0) return;
+    std::string digits = std::to_string(number);
+    std::string key = "u";
+    if (digits.size() < keyLength - 1) key.append(keyLength - 1 - digits.size(), '0');
+    key += digits;
+    out.append(key, 0, keyLength);
+}
+
+void appendValue(std::string& out, uint32_t fieldLength, Random& random) {
+    for (uint32_t i = 0; i < fieldLength; ++i) out.push_back(static_cast<char>('a' + random.next() % 26));
+}
+
+void appendRecord(std::string& out, const TraceSpec& spec, uint8_t type, uint64_t keyNumber,
+                  Random& random) {
+    out.push_back(static_cast<char>(type));
+    appendKey(out, spec.keyLength, keyNumber);
+    if (type == QINSERT || type == QUPDATE) appendValue(out, spec.fieldLength, random);
+}
+
+std::string headerBytes(const TraceSpec& spec) {
+    const traceConfig_t header = traceHeader(spec);
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+}  // namespace
+
+traceConfig_t traceHeader(const TraceSpec& spec) {
+    traceConfig_t header;
+    header.keyLength = spec.keyLength;
+    header.fieldlength = spec.fieldLength;
+    header.operationcount = spec.operationCount;
+    header.recordcount = spec.recordCount;
+    header.insertproportion = spec.insertProportion;
+    header.readproportion = spec.readProportion;
+    header.updateproportion = spec.updateProportion;
+    header.requestdistribution = spec.requestDistribution;
+    return header;
+}
+
+TracePair makeTracePair(const TraceSpec& spec) {
+    Random random{spec.seed};
+    TracePair pair{headerBytes(spec), headerBytes(spec)};
+    for (uint64_t r = 0; r < spec.recordCount; ++r) {
+        const uint8_t type = static_cast<uint8_t>(spec.loadTypes[r % spec.loadTypes.size()]);
+        appendRecord(pair.load, spec, type, r, random);
+    }
+    uint64_t nextInsertKey = spec.recordCount;
+    for (uint64_t o = 0; o < spec.operationCount; ++o) {
+        const double draw = random.unit();
+        uint8_t type = QDELETE;
+        if (draw < spec.readProportion) {
+            type = QREAD;
+        } else if (draw < spec.readProportion + spec.insertProportion) {
+            type = QINSERT;
+        } else if (draw < spec.readProportion + spec.insertProportion + spec.updateProportion) {
+            type = QUPDATE;
+        }
+        const uint64_t key = type == QINSERT ? nextInsertKey++
+                                             : (spec.recordCount ? random.next() % spec.recordCount : 0);
+        appendRecord(pair.run, spec, type, key, random);
+    }
+    // A body is never empty: a trace without records still carries one byte no walk reads.
+    if (spec.recordCount == 0) pair.load.push_back('\0');
+    if (spec.operationCount == 0) pair.run.push_back('\0');
+    return pair;
+}
+
+// Kept apart from the driver's own walk, so a fault there cannot hide in the fixtures.
+uint64_t recordOffset(const std::string& trace, const traceConfig_t& header, uint64_t n) {
+    uint64_t offset = sizeof(traceConfig_t);
+    for (uint64_t r = 0; r < n; ++r) {
+        const uint8_t type = static_cast<uint8_t>(trace[offset]);
+        offset += 1 + static_cast<uint64_t>(header.keyLength);
+        if (type == QINSERT || type == QUPDATE) offset += header.fieldlength;
+    }
+    return offset;
+}
+
+void applyVariant(TracePair& pair, Variant variant) {
+    traceConfig_t header;
+    memcpy(&header, pair.run.data(), sizeof header);
+    switch (variant) {
+        case Variant::none: break;
+        case Variant::shortHeader: pair.run.resize(20); break;
+        case Variant::headerDiffers: pair.run[28] = static_cast<char>(pair.run[28] + 1); break;
+        case Variant::badType:
+            pair.run[recordOffset(pair.run, header, header.operationcount / 2)] = 4;
+            break;
+        case Variant::truncated: pair.run.resize(recordOffset(pair.run, header, header.operationcount) - 1); break;
+        case Variant::noU:
+            pair.load[recordOffset(pair.load, header, header.recordcount / 2) + 1] = 'x';
+            break;
+    }
+}
+
+bool parseVariant(const std::string& name, Variant& variant) {
+    static const struct {
+        const char* name;
+        Variant variant;
+    } names[] = {{"none", Variant::none},         {"short-header", Variant::shortHeader},
+                 {"header-differs", Variant::headerDiffers}, {"bad-type", Variant::badType},
+                 {"truncated", Variant::truncated}, {"no-u", Variant::noU}};
+    for (const auto& entry : names) {
+        if (name == entry.name) {
+            variant = entry.variant;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool writeFile(const std::string& path, const std::string& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && written;
+}
