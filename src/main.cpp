@@ -1,16 +1,69 @@
-// The entry point: options and checks, start-up in its fixed order, the sweep, and tear-down.
-#include <ctime>
+// The entry point: options and checks, start-up in its fixed order, the sweep over thread
+// counts, rates and samples, and tear-down.
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "benchmark.h"
+#include "energy_meter.h"
 #include "options.h"
+#include "phase.h"
+#include "results.h"
+#include "workers.h"
 
 namespace {
+
+// The loaded traces live until the process ends; held here, they stay reachable to the end.
+traceConfig_t trace;
+char* loadQueries = nullptr;
+char* runQueries = nullptr;
 
 void printClockRes() {
     struct timespec resolution = {0, 0};
     clock_getres(CLOCK_MONOTONIC, &resolution);
     printf("Internal clock resolution %ld nanosecounds \n", resolution.tv_nsec);
+}
+
+// Allocates count zeroed entries, or stops the program before anything is measured.
+template <typename T>
+T* allocateWorkerData(int count) {
+    T* data = static_cast<T*>(calloc(static_cast<size_t>(count), sizeof(T)));
+    if (data == nullptr) {
+        fprintf(stderr, "not enough memory for the data of %d worker threads\n", count);
+        exit(1);
+    }
+    return data;
+}
+
+// Each worker slot also holds a sample container; refuse a count whose slots alone would not
+// fit in memory, rather than fail or be killed part way through making them.
+void checkWorkerSlotsFit(int count) {
+    const double perSlot = sizeof(pthread_t) + sizeof(threadParam_t) + sizeof(latensySamples_t) +
+                           sizeof(uint32_t) + sizeof(uint64_t) + static_cast<double>(sysconf(_SC_PAGESIZE));
+    const double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    if (perSlot * count > memory) {
+        fprintf(stderr, "not enough memory for the data of %d worker threads\n", count);
+        exit(1);
+    }
+}
+
+uint64_t microjoules(double energy) {
+    // 2^64 - 1 rounds up to 2^64 as a double, which has no unsigned 64-bit value.
+    return energy >= 18446744073709551616.0 ? UINT64_MAX : static_cast<uint64_t>(energy);
+}
+
+void createWorker(pthread_t* thread, const pthread_attr_t* attr, void* (*worker)(void*), threadParam_t* p) {
+    const int error = pthread_create(thread, attr, worker, p);
+    if (error != 0) stopThreadFailure("failed: pthread_create\n", error);
+}
+
+void joinWorker(pthread_t thread) {
+    const int error = pthread_join(thread, nullptr);
+    if (error != 0) stopThreadFailure("error, pthread_join\n", error);
 }
 
 }  // namespace
@@ -19,11 +72,104 @@ int main(int argc, char** argv) {
     readOptions(argc, argv);
     checkSettings();
 
+    checkWorkerSlotsFit(MaxNumThreads);
+    pthread_t* threads = allocateWorkerData<pthread_t>(MaxNumThreads);
+    threadParam_t* tp = allocateWorkerData<threadParam_t>(MaxNumThreads);
+    signal(SIGUSR1, stoppRun);
+    signal(SIGUSR2, runEnded);
     printClockRes();
-    traceConfig_t trace;
-    char* loadQueries = nullptr;
-    char* runQueries = nullptr;
+    energymon em;
+    initEnergymon(em);
     loadTraceAndTraceConfig(&trace, LoadTraceFileName, RunTraceFileName, loadQueries, runQueries);
+    FILE* resultOutputFile = InitResultFile(RunTraceFileName, ResultOutputFolder);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_JOINABLE);
+    KVDB_t kvdb;
+    for (int t = 0; t < MaxNumThreads; ++t) {
+        tp[t].trace = &trace;
+        tp[t].id = static_cast<uint64_t>(t);
+        tp[t].kvdb = &kvdb;
+        tp[t].LatencySamples = makelatensySamplesContainer(&trace, DurationSeconds, IntervalMS, latencySampleInterval);
+    }
     verifiQueries(runQueries, &trace, RUN);
+
+    results_t result{};
+    int configID = 1;
+    bool barrierSet = false;
+    for (int currentNumThreads = MinNumThreads;; ++currentNumThreads) {
+        const int n = currentNumThreads;
+        double lastSleepTime = 0.100000001490116119384765625;
+        uint32_t* loadNumRecordsInSegments = allocateWorkerData<uint32_t>(MaxNumThreads);
+        uint64_t* loadThreadSegmentIndex = allocateWorkerData<uint64_t>(MaxNumThreads);
+        result.currentNumThreads = n;
+        if (barrierSet) pthread_barrier_destroy(&Barrier);
+        pthread_barrier_init(&Barrier, nullptr, static_cast<unsigned>(n) + 1);
+        barrierSet = true;
+        defineLoadSegments(loadNumRecordsInSegments, loadThreadSegmentIndex, loadQueries, n, &trace);
+        result.totalNumOperation = static_cast<int>(trace.operationcount * static_cast<uint32_t>(n));
+        result.totalNumRecord = static_cast<int>(trace.recordcount);
+
+        uint32_t opsPerSec = OpsPerSecStart;
+        bool ratesLeft = true;
+        while (ratesLeft && lastSleepTime > 0 && opsPerSec < OpsPerSecMAX) {
+            printf("starting run with %d threads at inputRate %u per secound repeating with %d samples\n", n,
+                   opsPerSec, SamplesPerConfig);
+            for (int sample = 0; sample < SamplesPerConfig; ++sample) {
+                result.configID = configID;
+                KVInit(&kvdb);
+                const double queriesPerThreadPerSec = static_cast<double>(opsPerSec) / n;
+                result.queriesPerThreadPerSec = queriesPerThreadPerSec;
+                setThreadParams(tp, n, queriesPerThreadPerSec);
+                result.resIdlePowerUse = microjoules(messureIdleEnergy(em));
+
+                for (int t = 0; t < n; ++t) {
+                    tp[t].queries = loadQueries + loadThreadSegmentIndex[t];
+                    tp[t].numQueries = loadNumRecordsInSegments[t];
+                    createWorker(&threads[t], &attr, execLoadQueries, &tp[t]);
+                }
+                startTest(result.totalLoadEnergyUJ, result.totalLoadTime, em, -1);
+                for (int t = 0; t < n; ++t) joinWorker(threads[t]);
+
+                running.store(1, std::memory_order_relaxed);
+                lastSleepTime = 0;
+                for (int t = 0; t < n; ++t) {
+                    tp[t].queries = runQueries;
+                    tp[t].numQueries = trace.operationcount;
+                    tp[t].numExecutedQueries = 0;
+                    resetlatensySamples(tp[t].LatencySamples);
+                    createWorker(&threads[t], &attr, execRunQueries, &tp[t]);
+                }
+                startTest(result.totalRunEnergyUJ, result.totalRunTime, em, DurationSeconds);
+                for (int t = 0; t < n; ++t) {
+                    joinWorker(threads[t]);
+                    lastSleepTime += tp[t].sleepTime;
+                }
+
+                CompileResult(resultOutputFile, RunTraceFileName, &result, tp, DurationSeconds);
+                KVDestroy(&kvdb);
+                printf("lastSleepTime %f time%f\t", lastSleepTime, result.totalRunTime);
+                printf("sample %d done\n", sample);
+            }
+            // The rate is unsigned 32-bit: end the rates where the next one would wrap around.
+            ratesLeft = opsPerSec <= UINT32_MAX - OpsPerSecIncreasePerConfig;
+            opsPerSec += OpsPerSecIncreasePerConfig;
+            configID += 1;
+        }
+        free(loadNumRecordsInSegments);
+        free(loadThreadSegmentIndex);
+        if (currentNumThreads == MaxNumThreads) break;
+    }
+
+    pthread_barrier_destroy(&Barrier);
+    CloseResultFile(resultOutputFile);
+    em.ffinish(&em);
+    for (int t = 0; t < MaxNumThreads; ++t) {
+        destroylatensySamples(tp[t].LatencySamples);
+        free(tp[t].LatencySamples);
+    }
+    pthread_attr_destroy(&attr);
+    free(tp);
+    free(threads);
     return 0;
 }

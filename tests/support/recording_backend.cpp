@@ -10,11 +10,19 @@ namespace {
 std::mutex logLock;
 std::vector<Call> log;
 std::atomic<uint64_t> counts[OperationCount];
+std::atomic<uint64_t> dataCalls{0};
+std::function<void(uint64_t)> callHook;
 
 int record(Operation operation, KVDB_t* kvdb, const char* key, const char* value) {
     counts[operation].fetch_add(1, std::memory_order_relaxed);
-    std::lock_guard<std::mutex> guard(logLock);
-    log.push_back({operation, kvdb, key, value});
+    {
+        std::lock_guard<std::mutex> guard(logLock);
+        log.push_back({operation, kvdb, key, value});
+    }
+    if (key != nullptr) {
+        const uint64_t n = dataCalls.fetch_add(1) + 1;
+        if (callHook) callHook(n);
+    }
     return 1;
 }
 
@@ -24,7 +32,11 @@ void reset() {
     std::lock_guard<std::mutex> guard(logLock);
     log.clear();
     for (auto& c : counts) c.store(0);
+    dataCalls.store(0);
+    callHook = nullptr;
 }
+
+void setHook(std::function<void(uint64_t)> hook) { callHook = std::move(hook); }
 
 uint64_t count(Operation operation) { return counts[operation].load(); }
 

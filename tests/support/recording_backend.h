@@ -4,6 +4,7 @@
 #define TARNWELL_RECORDING_BACKEND_H
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "interfaceKV.h"
@@ -19,7 +20,11 @@ struct Call {
     const char* value;  // what the driver passed; null for Delete, Init and Destroy
 };
 
+// Clears the log, the counts and the hook.
 void reset();
+// Runs hook(n) after the n-th data call (from 1), on the calling worker's thread; set it before
+// the workers start.
+void setHook(std::function<void(uint64_t)> hook);
 uint64_t count(Operation operation);
 std::vector<Call> calls();
 

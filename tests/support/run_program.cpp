@@ -10,18 +10,15 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "temp_dir.h"
-
-ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& workDir) {
-    TempDir capture;
-    const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workDir)
+    : capture_(std::make_unique<TempDir>()) {
+    const std::string outPath = capture_->file("stdout"), errPath = capture_->file("stderr");
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
@@ -29,14 +26,23 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::string
         execv(args[0], args.data());
         _exit(127);
     }
+}
+
+std::string ChildProcess::outSoFar() const { return readFile(capture_->file("stdout")); }
+
+ProgramResult ChildProcess::wait() {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    while (waitpid(pid_, &status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     }
     ProgramResult result;
     result.exited = WIFEXITED(status);
     result.status = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    result.out = readFile(capture_->file("stdout"));
+    result.err = readFile(capture_->file("stderr"));
     return result;
+}
+
+ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& workDir) {
+    return ChildProcess(argv, workDir).wait();
 }

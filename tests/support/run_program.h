@@ -2,8 +2,13 @@
 #ifndef TARNWELL_RUN_PROGRAM_H
 #define TARNWELL_RUN_PROGRAM_H
 
+#include <sys/types.h>
+
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "temp_dir.h"
 
 struct ProgramResult {
     bool exited = false;  // false: ended by a signal
@@ -12,7 +17,23 @@ struct ProgramResult {
     std::string err;
 };
 
-// Runs argv (argv[0] is the program's path) in workDir, or in the current directory when empty.
+// A running child whose standard output and error go to files of its own.
+class ChildProcess {
+   public:
+    // Starts argv (argv[0] is the program's path) in workDir, or in the current directory.
+    explicit ChildProcess(const std::vector<std::string>& argv, const std::string& workDir = "");
+    pid_t pid() const { return pid_; }
+    // What the child has written to standard output so far.
+    std::string outSoFar() const;
+    // Waits for the child to end.
+    ProgramResult wait();
+
+   private:
+    std::unique_ptr<TempDir> capture_;
+    pid_t pid_;
+};
+
+// Runs argv to its end.
 ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& workDir = "");
 
 #endif

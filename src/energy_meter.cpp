@@ -1,0 +1,31 @@
+// Obtaining the meter and measuring idle energy; every call comes from the main thread.
+#include "energy_meter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "benchmark.h"
+#include "ts_util.h"
+
+extern "C" void initEnergymon(energymon& em) {
+    if (energymon_get_default(&em) != 0) {
+        perror("energymon fails to initialize");
+        exit(1);
+    }
+    char energySource[256];
+    em.fsource(energySource, sizeof energySource - 1);
+    const uint64_t precision = em.fprecision(&em);
+    const uint64_t interval = em.finterval(&em);
+    printf("EnergyMon initialize source framework: %s \n\tPrecision %lu microjoule\n\tInterval %lu microseconds\n",
+           energySource, static_cast<unsigned long>(precision), static_cast<unsigned long>(interval));
+    em.finit(&em);  // a meter that cannot start reads 0 from here on, and the run goes on
+}
+
+extern "C" double messureIdleEnergy(const energymon& em) {
+    const uint64_t start_uj = em.fread(&em);
+    const struct timespec idle = tsCreate(IdleDurationSeconds, 0);
+    clock_nanosleep(CLOCK_MONOTONIC, 0, &idle, nullptr);
+    const uint64_t end_uj = em.fread(&em);
+    return static_cast<double>(end_uj - start_uj);
+}

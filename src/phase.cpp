@@ -1,0 +1,76 @@
+// The phase protocol shared by the load and the run phase.
+#include "phase.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "benchmark.h"
+#include "ts_util.h"
+
+extern "C" {
+std::atomic<sig_atomic_t> running{1};
+volatile sig_atomic_t Ended = 0;
+struct timespec GlobalStartTime = {0, 0};
+pthread_barrier_t Barrier;
+}
+
+void stopThreadFailure(const char* message, int error) {
+    errno = error;  // the thread calls return their cause instead of setting errno
+    perror(message);
+    exit(-1);
+}
+
+extern "C" void stoppRun(int sig) {
+    (void)sig;
+    running.store(0, std::memory_order_relaxed);
+}
+
+extern "C" void runEnded(int sig) {
+    (void)sig;
+    Ended = 1;
+}
+
+extern "C" void* sleepTimer(void* param) {
+    (void)param;
+    const int sleepIntervalSec = 10;
+    const struct timespec testDuration = tsCreate(sleepIntervalSec, 0);
+    // 64 bits, so the last step cannot overflow for a duration near INT_MAX.
+    for (int64_t s = 0; s < DurationSeconds && running.load(std::memory_order_relaxed) == 1;
+         s += sleepIntervalSec) {
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &testDuration, nullptr);
+    }
+    kill(getpid(), SIGUSR1);
+    pthread_exit(nullptr);
+}
+
+extern "C" void startTest(uint64_t& energyUsed, double& timeUsed, const energymon& em, int DurationSeconds) {
+    pthread_barrier_wait(&Barrier);
+    const uint64_t start_uj = em.fread(&em);
+    clock_gettime(CLOCK_MONOTONIC, &GlobalStartTime);
+    pthread_barrier_wait(&Barrier);
+
+    const bool timed = DurationSeconds >= 0;
+    pthread_t timer;
+    if (timed) {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        const int error = pthread_create(&timer, &attr, sleepTimer, nullptr);
+        pthread_attr_destroy(&attr);
+        if (error != 0) stopThreadFailure("failed: pthread_create\n", error);
+    }
+
+    pthread_barrier_wait(&Barrier);
+    const uint64_t end_uj = em.fread(&em);
+    struct timespec endTime;
+    clock_gettime(CLOCK_MONOTONIC, &endTime);
+    running.store(0, std::memory_order_relaxed);
+    if (timed) {
+        const int error = pthread_join(timer, nullptr);
+        if (error != 0) stopThreadFailure("error, pthread_join\n", error);
+    }
+    energyUsed = end_uj - start_uj;  // a plain difference, modulo 2^64
+    timeUsed = tsFloat(tsSubtract(endTime, GlobalStartTime));
+}

@@ -1,0 +1,99 @@
+// The run worker: paced intervals on a fixed grid of the monotonic clock, with one timed query
+// every latencySampleInterval intervals.
+#include <pthread.h>
+
+#include "pacing.h"
+#include "phase.h"
+#include "results.h"
+#include "ts_util.h"
+#include "workers.h"
+
+namespace {
+
+struct timespec now() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+// Absolute sleeps: however long the work before them took, the grid point stays where it is.
+void sleepUntil(const struct timespec& deadline) {
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+}
+
+}  // namespace
+
+extern "C" int execInterval(threadParam_t* p, uint32_t opsPerInterval, uint64_t& querieIndex) {
+    uint64_t i = 0;
+    while (i < opsPerInterval && p->numExecutedQueries < p->numQueries &&
+           running.load(std::memory_order_relaxed) == 1) {
+        execNextQuery(querieIndex, p);
+        ++i;
+    }
+    return static_cast<int>(i);
+}
+
+extern "C" void* execRunQueries(void* param) {
+    threadParam_t* p = static_cast<threadParam_t*>(param);
+    uint64_t querieIndex = 0;
+    // Staggers the sampled intervals by worker, so the workers do not all time the same moment.
+    uint32_t latencySampleCountDown =
+        static_cast<uint32_t>(p->id % static_cast<uint64_t>(latencySampleInterval) + 1);
+    struct timespec sleepTime = tsCreate(0, 0);
+    // In 64 bits, so an interval of more than 2147 ms cannot overflow the product.
+    const struct timespec intervalTime = tsCreate(0, static_cast<int64_t>(IntervalMS) * 1000000);
+    const struct timespec intervalOffset = gridOffset(IntervalMS, p->numThreads, p->id);
+    const uint32_t offsetOperations = partialIntervalOperations(p->opsPerInterval, p->numThreads, p->id);
+    const uint32_t opsPerInterval = static_cast<uint32_t>(p->opsPerInterval);
+
+    pthread_barrier_wait(&Barrier);
+    pthread_barrier_wait(&Barrier);
+    const struct timespec startTime = now();
+
+    struct timespec intervalEnd;
+    if (p->id == 0) {
+        intervalEnd = tsAdd(GlobalStartTime, intervalTime);
+    } else {
+        // The partial interval up to the start of this worker's shifted grid; its sleep is not
+        // part of the sleep total.
+        intervalEnd = tsAdd(GlobalStartTime, intervalOffset);
+        execInterval(p, offsetOperations, querieIndex);
+        sleepUntil(intervalEnd);
+        intervalEnd = tsAdd(intervalEnd, intervalTime);
+    }
+
+    while (running.load(std::memory_order_relaxed) != 0 && p->numExecutedQueries < p->numQueries) {
+        struct timespec currentTime;
+        if (latencySampleCountDown != 0) {
+            execInterval(p, opsPerInterval, querieIndex);
+            currentTime = now();
+            --latencySampleCountDown;
+        } else {
+            execInterval(p, opsPerInterval == 0 ? 0 : opsPerInterval - 1, querieIndex);
+            if (p->numExecutedQueries < p->numQueries) {
+                // The timed query ignores the run flag, so a sampled interval keeps its sample.
+                const struct timespec startLatency = now();
+                const uint8_t queryType = execNextQuery(querieIndex, p);
+                currentTime = now();
+                setLatensySample(p->LatencySamples, tsFloat(tsSubtract(currentTime, startLatency)), queryType);
+            } else {
+                currentTime = now();
+            }
+            latencySampleCountDown = static_cast<uint32_t>(latencySampleInterval - 1);
+        }
+        // The planned sleep is counted, not the measured one; an overrun adds nothing and does
+        // not move the grid, so a late worker catches up back to back.
+        if (tsCompare(currentTime, intervalEnd) == -1) {
+            sleepTime = tsAdd(sleepTime, tsSubtract(intervalEnd, currentTime));
+            sleepUntil(intervalEnd);
+        }
+        intervalEnd = tsAdd(intervalEnd, intervalTime);
+    }
+
+    const struct timespec endTime = now();
+    pthread_barrier_wait(&Barrier);
+    p->totalTime = tsFloat(tsSubtract(endTime, startTime));
+    p->sleepTime = tsFloat(sleepTime);
+    p->Throughput = static_cast<double>(p->numExecutedQueries) / p->totalTime;
+    pthread_exit(nullptr);
+}

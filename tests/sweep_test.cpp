@@ -1,0 +1,151 @@
+// The whole program end to end on the test program with small compiled-in settings (no idle
+// period, one sample per rate, rates 100000 to 1900000 in steps of 100000).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "result_file.h"
+#include "run_program.h"
+#include "temp_dir.h"
+#include "tracegen_lib.h"
+
+namespace {
+
+struct Sweep {
+    TempDir dir;
+    std::string load = dir.file("wl_LOAD.bin"), run = dir.file("wl_RUN.bin");
+    std::string resultPath() const { return dir.path() + "/trace:wl_RUN.bin_KV:DUMMY.csv"; }
+
+    explicit Sweep(const TraceSpec& spec, Variant variant = Variant::none) {
+        TracePair pair = makeTracePair(spec);
+        applyVariant(pair, variant);
+        if (!writeFile(load, pair.load) || !writeFile(run, pair.run)) throw std::runtime_error("write");
+    }
+    std::vector<std::string> argv(std::vector<std::string> options, const char* binary = TARNWELL_SMALL_BINARY) const {
+        std::vector<std::string> a{binary, "-l", load, "-r", run, "-o", dir.path() + "/"};
+        a.insert(a.end(), options.begin(), options.end());
+        return a;
+    }
+};
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TraceSpec smallSpec(uint32_t operations = 2000) {
+    TraceSpec spec;
+    spec.recordCount = 500;
+    spec.operationCount = operations;
+    return spec;
+}
+
+TEST(Sweep, OneThreadCountRunsEveryRateBelowTheMaximum) {
+    const Sweep sweep(smallSpec());
+    const ProgramResult r = runProgram(sweep.argv({"-d", "-1"}));
+    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+    for (uint32_t rate = 100000; rate < 2000000; rate += 100000) {
+        EXPECT_EQ(countOf(r.out, "starting run with 1 threads at inputRate " + std::to_string(rate) +
+                                     " per secound repeating with 1 samples\n"),
+                  1u)
+            << rate;
+    }
+    EXPECT_EQ(countOf(r.out, "starting run"), 19u);
+    EXPECT_EQ(countOf(r.out, "\tsample 0 done\n"), 19u);
+    const ResultFile file = readResultFile(sweep.resultPath());
+    EXPECT_TRUE(file.complete);
+    ASSERT_EQ(file.rows.size(), 20u);
+    for (size_t row = 1; row < file.rows.size(); ++row) {
+        EXPECT_EQ(file.rows[row][2], std::to_string(row));  // configID
+        EXPECT_EQ(file.rows[row][3], "1");
+        EXPECT_EQ(file.rows[row][10], "2000");  // every query of the trace executed
+    }
+}
+
+TEST(Sweep, RatesEndAfterARateWhoseLastSampleLeftNoSleep) {
+    // With no run record, the one worker runs no interval and so never sleeps.
+    const Sweep sweep(smallSpec(0));
+    const ProgramResult r = runProgram(sweep.argv({"-d", "-1"}));
+    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+    EXPECT_EQ(countOf(r.out, "starting run"), 1u);
+    EXPECT_EQ(countOf(r.out, "lastSleepTime 0.000000 time"), 1u);
+    EXPECT_EQ(readResultFile(sweep.resultPath()).rows.size(), 2u);
+}
+
+TEST(Sweep, ThreadCountsFollowEachOtherAndConfigurationsCountOn) {
+    const Sweep sweep(smallSpec());
+    const ProgramResult r = runProgram(sweep.argv({"-d", "-1", "-t", "1", "-m", "3"}));
+    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+    const ResultFile file = readResultFile(sweep.resultPath());
+    EXPECT_TRUE(file.complete);
+    ASSERT_EQ(file.rows.size(), 1u + 3 * 19);
+    for (size_t row = 1; row < file.rows.size(); ++row) {
+        const int n = 1 + static_cast<int>((row - 1) / 19);
+        EXPECT_EQ(file.rows[row][2], std::to_string(row));
+        EXPECT_EQ(file.rows[row][3], std::to_string(n));
+        EXPECT_EQ(file.rows[row][4], "500");
+        EXPECT_EQ(file.rows[row][9], std::to_string(2000 * n));   // operations in the trace
+        EXPECT_EQ(file.rows[row][10], std::to_string(2000 * n));  // executed: the whole trace each
+    }
+    EXPECT_EQ(countOf(r.out, "starting run with 3 threads at inputRate 100000 per"), 1u);
+}
+
+TEST(Sweep, OutsideUsr1EndsARunPhaseEarlyAndTheNextSampleRunsNormally) {
+    // At 100000 queries per second the first run phase would take 3 seconds.
+    const Sweep sweep(smallSpec(300000));
+    ChildProcess child(sweep.argv({"-d", "-1"}));
+    const auto waitFor = [&](const std::string& text, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (child.outSoFar().find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    waitFor("starting run with 1 threads at inputRate 100000", 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    kill(child.pid(), SIGUSR2);
+    kill(child.pid(), SIGUSR1);
+    // Wait for the second rate's row, then end the sweep: the rest would take seconds more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readResultFile(sweep.resultPath()).rows.size() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(child.pid(), SIGKILL);
+    child.wait();
+    const ResultFile file = readResultFile(sweep.resultPath());
+    ASSERT_GE(file.rows.size(), 3u);
+    EXPECT_LT(std::stoul(file.rows[1][10]), 300000u);  // cut short
+    EXPECT_LT(std::stod(file.rows[1][14]), 2.5);
+    EXPECT_EQ(file.rows[2][10], "300000");             // the next sample runs the whole trace
+}
+
+TEST(Sweep, StartUpOrderDecidesWhatAFailureLeaves) {
+    {
+        const Sweep sweep(smallSpec());
+        const ProgramResult r = runProgram(sweep.argv({}, TARNWELL_NO_METER_BINARY));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("energymon fails to initialize: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.out.find("loadQueries"), std::string::npos);  // stopped before loading
+    }
+    {
+        const Sweep sweep(smallSpec());
+        std::vector<std::string> argv = sweep.argv({});
+        argv[4] = sweep.dir.file("missing_RUN.bin");
+        const ProgramResult r = runProgram(argv);
+        EXPECT_EQ(r.status, 1);
+        struct stat status;
+        EXPECT_NE(stat((sweep.dir.path() + "/trace:missing_RUN.bin_KV:DUMMY.csv").c_str(), &status), 0);
+    }
+    {
+        const Sweep sweep(smallSpec(), Variant::badType);
+        const ProgramResult r = runProgram(sweep.argv({}));
+        EXPECT_EQ(r.status, 1);
+        const ResultFile file = readResultFile(sweep.resultPath());
+        EXPECT_EQ(file.rows.size(), 1u);  // the header row alone
+        EXPECT_TRUE(file.complete);
+    }
+}
+
+}  // namespace
