@@ -32,6 +32,41 @@ typedef struct latensySamples {
     uint32_t maxSamples[4];  // capacities, fixed when the container is made
 } latensySamples_t;
 
+// A new container whose capacities expect durationSeconds of intervals of IntervalMS
+// milliseconds, one sample per latencySampleInterval of them (both at least 1), shared out by the
+// trace's proportions with a margin. A duration that is negative or too long to count in
+// milliseconds is bounded by the run trace instead (sizeOfQueriesGlobal must hold its body's
+// size). Stops the program with status 1 when memory runs out. The record comes from malloc and
+// outlives destroylatensySamples, so its owner frees it.
+latensySamples_t* makelatensySamplesContainer(const traceConfig_t* trace, int durationSeconds,
+                                              int IntervalMS, int latencySampleInterval);
+// Forgets the stored samples; arrays and capacities stay.
+void resetlatensySamples(latensySamples_t* latensySamples);
+// Frees the arrays and leaves a container that stores nothing.
+void destroylatensySamples(latensySamples_t* latensySamples);
+
+// Stores timeUsed (seconds) under queryType (0 to 3) while its array has room, else drops it.
+// On a worker's hot path, hence inline.
+static inline void setLatensySample(latensySamples_t* latensySamples, double timeUsed,
+                                    uint8_t queryType) {
+    const uint32_t stored = latensySamples->numSamples[queryType];
+    if (stored < latensySamples->maxSamples[queryType]) {
+        latensySamples->samples[queryType][stored] = timeUsed;
+        latensySamples->numSamples[queryType] = stored + 1;
+    }
+}
+
+// Creates (or empties) the result file named from the prefix ResultPath (null: "Results/"),
+// the last component of the run trace path Inputfile and the backend, and writes the header row.
+// Stops the program with status 1 when a text is too long or the file cannot be opened.
+FILE* InitResultFile(const char* Inputfile, const char* ResultPath);
+// Appends the data row of one sample from results and its first currentNumThreads workers, and
+// flushes it; stops the program with status 1 when the row cannot be written.
+void CompileResult(FILE* resultOutputFile, const char* runTraceFileName, const results_t* results,
+                   const threadParam_t* tp, int durationSeconds);
+// Closes the result file; stops the program with status 1 when what it holds cannot be written.
+void CloseResultFile(FILE* resultOutputFile);
+
 #ifdef __cplusplus
 }
 #endif

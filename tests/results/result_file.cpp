@@ -1,0 +1,67 @@
+// The result writer's test fixtures: a result file read back as cells, and hand-made worker records.
+#include "result_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+std::vector<std::string> cellsOf(const std::string& row) {
+    EXPECT_TRUE(!row.empty() && row.back() == ',') << row;
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream in(row);
+    while (std::getline(in, cell, ',')) cells.push_back(cell);
+    return cells;
+}
+
+ResultFile::ResultFile(const std::string& runTrace)
+    : path_(dir_.path() + "/trace:" + runTrace.substr(runTrace.rfind('/') + 1) + "_KV:DUMMY.csv"),
+      file_(InitResultFile(runTrace.c_str(), (dir_.path() + "/").c_str())) {}
+
+ResultFile::~ResultFile() {
+    close();
+}
+
+void ResultFile::close() {
+    if (file_ != nullptr) CloseResultFile(file_);
+    file_ = nullptr;
+}
+
+std::vector<std::string> ResultFile::lines() const {
+    std::vector<std::string> rows;
+    std::string row;
+    std::istringstream in(readFile(path_));
+    while (std::getline(in, row)) rows.push_back(row);
+    return rows;
+}
+
+Workers::Workers(std::vector<WorkerSpec> specs)
+    : specs_(std::move(specs)), containers_(specs_.size()), params_(specs_.size()) {
+    for (size_t i = 0; i < specs_.size(); ++i) {
+        WorkerSpec& spec = specs_[i];
+        latensySamples_t& c = containers_[i];
+        c = latensySamples_t{};
+        const std::pair<uint8_t, std::vector<double>*> arrays[] = {
+            {QREAD, &spec.reads}, {QINSERT, &spec.inserts}, {QUPDATE, &spec.updates}};
+        for (const auto& [type, values] : arrays) {
+            c.samples[type] = values->data();
+            c.numSamples[type] = c.maxSamples[type] = static_cast<uint32_t>(values->size());
+        }
+        threadParam_t& p = params_[i];
+        p = threadParam_t{};
+        p.id = i;
+        p.numExecutedQueries = spec.executed;
+        p.totalTime = spec.totalTime;
+        p.sleepTime = spec.sleepTime;
+        p.LatencySamples = &c;
+    }
+}
+
+std::vector<std::string> dataRow(const results_t& results, const Workers& workers,
+                                 const char* runTrace, int durationSeconds) {
+    ResultFile file;
+    CompileResult(file.stream(), runTrace, &results, workers.tp(), durationSeconds);
+    const std::vector<std::string> rows = file.lines();
+    EXPECT_EQ(rows.size(), 2u);
+    return rows.size() == 2 ? cellsOf(rows[1]) : std::vector<std::string>{};
+}
