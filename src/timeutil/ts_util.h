@@ -27,6 +27,14 @@ int tsCompare(struct timespec time1, struct timespec time2);
 // Seconds, as a double.
 double tsFloat(struct timespec time);
 
+// binaryTime as text in local time (inLocal) or UTC: with the strftime format, or when format is
+// null as "%Y-%j-%H:%M:%S" and the microseconds cut to ".%06ld". The text lives in one of four
+// static buffers until the fourth later call; it is empty when the seconds cannot be broken down
+// or the caller's text passes 63 characters. One thread at a time.
+const char* tsShow(struct timespec binaryTime, bool inLocal, const char* format);
+// The wall-clock time since the Epoch, read through tvTOD: tv_nsec is whole microseconds.
+struct timespec tsTOD(void);
+
 #ifdef __cplusplus
 }
 #endif
