@@ -1,0 +1,70 @@
+// The XDR coding of a timeval: its 8 bytes, decoding back, and streams that fail part way.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "time_fields.h"
+#include "tv_util.h"
+
+namespace {
+
+using Bytes = std::array<unsigned char, 8>;
+const Bytes kWire{0x57, 0x5C, 0x1A, 0x95, 0x00, 0x07, 0xA1, 0x20};
+const Fields kValue{1465653909, 500'000};
+constexpr int64_t kUntouched = 77;
+
+TEST(XdrTimeval, MemoryStreams) {
+    const struct {
+        unsigned size;  // of the stream
+        bool_t want;
+        Bytes wantBytes;    // encoding {1465653909, 500000}
+        Fields wantFields;  // decoding kWire into {kUntouched, kUntouched}
+    } cases[] = {
+        {8, 1, kWire, kValue},
+        {4, 0, {0x57, 0x5C, 0x1A, 0x95}, {kValue.first, kUntouched}},
+        {3, 0, {}, {kUntouched, kUntouched}},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes{};
+        XDR stream;
+        xdrmem_create(&stream, reinterpret_cast<char*>(bytes.data()), c.size, XDR_ENCODE);
+        struct timeval time = tv(kValue);
+        EXPECT_EQ(xdr_timeval(&stream, &time), c.want) << c.size;
+        EXPECT_EQ(bytes, c.wantBytes) << c.size;
+
+        Bytes wire = kWire;
+        xdrmem_create(&stream, reinterpret_cast<char*>(wire.data()), c.size, XDR_DECODE);
+        time = tv({kUntouched, kUntouched});
+        EXPECT_EQ(xdr_timeval(&stream, &time), c.want) << c.size;
+        EXPECT_EQ(fields(time), c.wantFields) << c.size;
+    }
+}
+
+// A stream that refuses every field and counts how often it is asked for one.
+int refusals;
+bool_t refuseGet(XDR*, long*) {
+    ++refusals;
+    return 0;
+}
+bool_t refusePut(XDR*, const long*) {
+    ++refusals;
+    return 0;
+}
+
+TEST(XdrTimeval, AFailedFirstFieldLeavesTheSecondAlone) {
+    XDR::xdr_ops refusing{};
+    refusing.x_getlong = refuseGet;
+    refusing.x_putlong = refusePut;
+    for (const xdr_op op : {XDR_ENCODE, XDR_DECODE}) {
+        XDR stream{};
+        stream.x_op = op;
+        stream.x_ops = &refusing;
+        refusals = 0;
+        struct timeval time = tv({kUntouched, kUntouched});
+        EXPECT_EQ(xdr_timeval(&stream, &time), 0) << op;
+        EXPECT_EQ(refusals, 1) << op;
+    }
+}
+
+}  // namespace
