@@ -24,7 +24,8 @@ const std::string kUsage =
 const std::string kCheck1 = "error number of treads(-t) less 1 : Success\n";
 const std::string kCheck2 =
     "error number of treads(-t) must be less or equal to the max number of threads(-m) : Success\n";
-// Passing every check, the start-up stops at the load trace, which no case gives.
+// Passing every check, the start-up stops at the load trace, which no case gives (after what
+// the energy meter may have said of this machine).
 const std::string kNoLoadTrace = "can not open file: No such file or directory\nNo such file or directory\n";
 
 struct OptionCase {
@@ -42,16 +43,16 @@ TEST(Options, ArgumentVectorsEndAsSpecified) {
         {{"-t", "4"}, 1, kCheck2},
         {{"-m", "0"}, 1, kCheck2},
         {{"-m", "many"}, 1, kCheck2},
-        {{"-t", "4", "-m", "4"}, 1, kNoLoadTrace},
-        {{"-t", "2", "-t", "3", "-m", "3"}, 1, kNoLoadTrace},
+        {{"-t", "4", "-m", "4"}, 1, kNoLoadTrace, true},
+        {{"-t", "2", "-t", "3", "-m", "3"}, 1, kNoLoadTrace, true},
         {{"-m", "2", "-m", "1", "-t", "2"}, 1, kCheck2},
-        {{"-t4", "-m4"}, 1, kNoLoadTrace},
-        {{"-d", "0"}, 1, kNoLoadTrace},
-        {{"-d", "-1"}, 1, kNoLoadTrace},
+        {{"-t4", "-m4"}, 1, kNoLoadTrace, true},
+        {{"-d", "0"}, 1, kNoLoadTrace, true},
+        {{"-d", "-1"}, 1, kNoLoadTrace, true},
         {{"word", "-t", "0"}, 1, kCheck1},  // words are skipped, the options around them read
         {{"-t", "0", "word"}, 1, kCheck1},
-        {{"word"}, 1, kNoLoadTrace},
-        {{}, 1, kNoLoadTrace},
+        {{"word"}, 1, kNoLoadTrace, true},
+        {{}, 1, kNoLoadTrace, true},
         {{"-b", "5"}, 255, "invalid option -- 'b'", true},
         {{"-r"}, 255, "option requires an argument -- 'r'", true},
         {{"-b", "5", "-h"}, 255, "invalid option -- 'b'", true},
