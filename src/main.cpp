@@ -69,6 +69,9 @@ void joinWorker(pthread_t thread) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Progress lines are meant to be watched, also through a pipe or in a log file; they are
+    // printed only outside the measured spans, so line buffering costs no measurement.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     readOptions(argc, argv);
     checkSettings();
 

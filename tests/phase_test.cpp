@@ -95,6 +95,7 @@ TEST(StartTest, TimerRunsOnlyForADurationOfZeroOrMore) {
     for (const auto& [duration, signals] : {std::pair{-1, 0}, std::pair{0, 1}}) {
         usr1Count.store(0);
         running.store(1);
+        DurationSeconds = duration;  // the timer reads the setting itself
         const auto start = std::chrono::steady_clock::now();
         runPhase(nullptr, 0, nullptr, duration, em);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

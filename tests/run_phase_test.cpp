@@ -44,7 +44,9 @@ class RunWorkers {
             free(p.LatencySamples);
         }
     }
+    // The timer reads the duration setting itself, so it is set as the sweep leaves it.
     PhaseRun run(int duration = -1) {
+        DurationSeconds = duration;
         scripted_meter::set({});
         running.store(1);
         return runPhase(tp_.data(), static_cast<int>(tp_.size()), execRunQueries, duration, scriptedMeter());
