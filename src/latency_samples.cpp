@@ -60,16 +60,20 @@ uint32_t durationCapacity(int durationSeconds, int IntervalMS, int latencySample
 
 // Without a usable duration the run lasts until the trace is used up. A worker takes at most one
 // sample per sampled interval, each running a query, so operationcount / latencySampleInterval
-// bounds its samples; and no type can be sampled more often than the body has records, which
-// keeps a bogus header from sizing a huge array before the body has been walked.
+// bounds its samples.
 uint32_t traceBoundCapacity(const traceConfig_t* trace, int latencySampleInterval,
                             float proportion) {
     const uint32_t sampledIntervals =
         trace->operationcount / static_cast<uint32_t>(latencySampleInterval);
-    const uint64_t bodyRecords =
-        sizeOfQueriesGlobal / (1 + static_cast<uint64_t>(trace->keyLength));
-    const uint32_t share = shareOf(static_cast<float>(sampledIntervals), proportion);
-    return static_cast<uint32_t>(std::min<uint64_t>(share, bodyRecords));
+    return shareOf(static_cast<float>(sampledIntervals), proportion);
+}
+
+// A worker stores at most one sample per query it runs, and it runs no more queries than the
+// body has records; capping at them loses no sample and keeps a bogus header from sizing a huge
+// array before the body has been walked.
+uint32_t bodyRecordBound(const traceConfig_t* trace) {
+    const uint64_t bodyRecords = sizeOfQueriesGlobal / (1 + static_cast<uint64_t>(trace->keyLength));
+    return static_cast<uint32_t>(std::min<uint64_t>(bodyRecords, UINT32_MAX));
 }
 
 }  // namespace
@@ -84,10 +88,11 @@ extern "C" latensySamples_t* makelatensySamplesContainer(const traceConfig_t* tr
 
     for (const uint8_t q : sampledTypes) {
         const float proportion = proportionOf(trace, q);
-        const uint32_t capacity =
+        const uint32_t ruleCapacity =
             countsIntervals(durationSeconds)
                 ? durationCapacity(durationSeconds, IntervalMS, latencySampleInterval, proportion)
                 : traceBoundCapacity(trace, latencySampleInterval, proportion);
+        const uint32_t capacity = std::min(ruleCapacity, bodyRecordBound(trace));
         container->maxSamples[q] = capacity;
         container->samples[q] = nullptr;
         if (capacity == 0) continue;

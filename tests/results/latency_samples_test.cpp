@@ -20,6 +20,8 @@ struct Release {
 using Container = std::unique_ptr<latensySamples_t, Release>;
 
 constexpr uint32_t keyLength = 22;  // records of 23 bytes when they are all reads
+// A run body of more records than any capacity here, so that only the sampling rule decides.
+constexpr uint64_t kLargeBody = uint64_t{1} << 40;
 
 traceConfig_t header(float read, float insert, float update, uint32_t operationcount = 0) {
     traceConfig_t t{};
@@ -68,7 +70,7 @@ TEST(LatencySampleCapacity, FollowsTheDurationInSinglePrecision) {
         {2147483, 25, 1, 1e-6f, 0.0f, 0.0f, {128, 0, 0}},
         {60, 25, 1, nan, -2.0f, -0.5f, {0, 0, 0}},
     };
-    sizeOfQueriesGlobal = 0;  // the run body plays no part here
+    sizeOfQueriesGlobal = kLargeBody;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.durationSeconds << " s, " << c.intervalMS
                                         << " ms, every " << c.sampleInterval << ", proportions "
@@ -93,8 +95,10 @@ TEST(LatencySampleCapacity, WithoutAUsableDurationIsBoundedByTheRunTrace) {
         {INT_MIN, 1000, 0.5f, 0.95f, 0.0f, {375, 712, 0}},
         {2147484, 1000, 0.5f, 0.95f, 0.0f, {375, 712, 0}},
         {INT_MAX, 1000, 0.5f, 0.95f, 0.0f, {375, 712, 0}},
-        // A body shorter than its header claims bounds every type, a bogus proportion too.
+        // A body shorter than its header claims bounds every type, a bogus proportion too,
+        // whatever the duration.
         {-1, 10, 0.5f, 1e30f, std::nanf(""), {10, 10, 0}},
+        {60, 10, 0.5f, 1e30f, std::nanf(""), {10, 10, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -108,6 +112,7 @@ TEST(LatencySampleCapacity, WithoutAUsableDurationIsBoundedByTheRunTrace) {
 }
 
 TEST(LatencySamples, AreStoredInOrderUntilFullAndResetToTheStart) {
+    sizeOfQueriesGlobal = kLargeBody;
     const traceConfig_t t = header(0.2f, 0.0f, 0.5f);
     Container container(makelatensySamplesContainer(&t, 1, 100, 1));  // 10 sampled intervals
     latensySamples_t* c = container.get();
@@ -136,6 +141,7 @@ TEST(LatencySamples, AreStoredInOrderUntilFullAndResetToTheStart) {
 }
 
 TEST(LatencySamples, ADestroyedContainerStoresNothing) {
+    sizeOfQueriesGlobal = kLargeBody;
     const traceConfig_t t = header(0.5f, 0.5f, 0.5f);
     latensySamples_t* c = makelatensySamplesContainer(&t, 60, 25, 1);
     destroylatensySamples(c);
@@ -153,6 +159,7 @@ TEST(LatencySamplesDeathTest, AnArrayThatCannotBeAllocatedStopsTheProgram) {
 #else
     // A proportion far above 1 asks for the largest array there is, beyond a 1 GiB address space.
     const traceConfig_t t = header(1e30f, 0.0f, 0.0f);
+    sizeOfQueriesGlobal = kLargeBody;
     const auto makeWithLittleMemory = [&t] {
         const rlimit limit{1u << 30, 1u << 30};
         setrlimit(RLIMIT_AS, &limit);
