@@ -96,6 +96,11 @@ TEST(Sweep, ThreadCountsFollowEachOtherAndConfigurationsCountOn) {
 }
 
 TEST(Sweep, OutsideUsr1EndsARunPhaseEarlyAndTheNextSampleRunsNormally) {
+#if defined(__SANITIZE_THREAD__)
+    // The program's main thread, where the kernel delivers the signal, waits at the barrier, and
+    // ThreadSanitizer holds a signal back until the waiting thread leaves its wait.
+    GTEST_SKIP() << "under ThreadSanitizer a signal to a thread waiting at a barrier is deferred";
+#endif
     // At 100000 queries per second the first run phase would take 3 seconds.
     const Sweep sweep(smallSpec(300000));
     ChildProcess child(sweep.argv({"-d", "-1"}));
