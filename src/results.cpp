@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "open_failure.h"
+
 // Record-type names, indexed by the type byte.
 static const char* const queryTypes[] = {"read", "delete", "insert", "update"};
 
@@ -191,13 +193,7 @@ extern "C" FILE* InitResultFile(const char* Inputfile, const char* ResultPath) {
              inputFileEnd, backendName);
 
     FILE* resultOutputFile = fopen(resultFileName, "w");
-    if (resultOutputFile == nullptr) {
-        const int cause = errno;
-        perror("can not open file");
-        errno = cause;  // the second line names the same cause
-        perror(ResultPath);
-        exit(1);
-    }
+    if (resultOutputFile == nullptr) stopCannotOpen(ResultPath);
     for (const char* cell : fixedHeaderCells) fputs(cell, resultOutputFile);
     printLatensySamplesHeader(resultOutputFile);
     fputc('\n', resultOutputFile);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "binarytrace.h"
+#include "open_failure.h"
 
 static_assert(sizeof(traceConfig_t) == 29, "the header is 29 bytes, as in the file");
 static_assert(offsetof(traceConfig_t, fieldlength) == 4 && offsetof(traceConfig_t, operationcount) == 8 &&
@@ -36,13 +37,7 @@ FILE* openTrace(const char* fileName) {
     } else {
         file = fopen(fileName, "rb");
     }
-    if (file == nullptr) {
-        const int cause = errno;
-        perror("can not open file");
-        errno = cause;  // the second line names the same cause
-        perror(fileName);
-        exit(1);
-    }
+    if (file == nullptr) stopCannotOpen(fileName);
     // The body's length is taken by seeking to the end, which only a regular file supports.
     struct stat status;
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
