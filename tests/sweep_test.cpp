@@ -10,27 +10,10 @@
 
 #include "result_file.h"
 #include "run_program.h"
-#include "temp_dir.h"
+#include "trace_files.h"
 #include "tracegen_lib.h"
 
 namespace {
-
-struct Sweep {
-    TempDir dir;
-    std::string load = dir.file("wl_LOAD.bin"), run = dir.file("wl_RUN.bin");
-    std::string resultPath() const { return dir.path() + "/trace:wl_RUN.bin_KV:DUMMY.csv"; }
-
-    explicit Sweep(const TraceSpec& spec, Variant variant = Variant::none) {
-        TracePair pair = makeTracePair(spec);
-        applyVariant(pair, variant);
-        if (!writeFile(load, pair.load) || !writeFile(run, pair.run)) throw std::runtime_error("write");
-    }
-    std::vector<std::string> argv(std::vector<std::string> options, const char* binary = TARNWELL_SMALL_BINARY) const {
-        std::vector<std::string> a{binary, "-l", load, "-r", run, "-o", dir.path() + "/"};
-        a.insert(a.end(), options.begin(), options.end());
-        return a;
-    }
-};
 
 size_t countOf(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -46,8 +29,8 @@ TraceSpec smallSpec(uint32_t operations = 2000) {
 }
 
 TEST(Sweep, OneThreadCountRunsEveryRateBelowTheMaximum) {
-    const Sweep sweep(smallSpec());
-    const ProgramResult r = runProgram(sweep.argv({"-d", "-1"}));
+    const TraceFiles sweep(smallSpec());
+    const ProgramResult r = runProgram(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "-1"}));
     ASSERT_TRUE(r.exited && r.status == 0) << r.err;
     for (uint32_t rate = 100000; rate < 2000000; rate += 100000) {
         EXPECT_EQ(countOf(r.out, "starting run with 1 threads at inputRate " + std::to_string(rate) +
@@ -69,8 +52,8 @@ TEST(Sweep, OneThreadCountRunsEveryRateBelowTheMaximum) {
 
 TEST(Sweep, RatesEndAfterARateWhoseLastSampleLeftNoSleep) {
     // With no run record, the one worker runs no interval and so never sleeps.
-    const Sweep sweep(smallSpec(0));
-    const ProgramResult r = runProgram(sweep.argv({"-d", "-1"}));
+    const TraceFiles sweep(smallSpec(0));
+    const ProgramResult r = runProgram(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "-1"}));
     ASSERT_TRUE(r.exited && r.status == 0) << r.err;
     EXPECT_EQ(countOf(r.out, "starting run"), 1u);
     EXPECT_EQ(countOf(r.out, "lastSleepTime 0.000000 time"), 1u);
@@ -78,8 +61,9 @@ TEST(Sweep, RatesEndAfterARateWhoseLastSampleLeftNoSleep) {
 }
 
 TEST(Sweep, ThreadCountsFollowEachOtherAndConfigurationsCountOn) {
-    const Sweep sweep(smallSpec());
-    const ProgramResult r = runProgram(sweep.argv({"-d", "-1", "-t", "1", "-m", "3"}));
+    const TraceFiles sweep(smallSpec());
+    const ProgramResult r =
+        runProgram(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "-1", "-t", "1", "-m", "3"}));
     ASSERT_TRUE(r.exited && r.status == 0) << r.err;
     const ResultFile file = readResultFile(sweep.resultPath());
     EXPECT_TRUE(file.complete);
@@ -102,8 +86,8 @@ TEST(Sweep, OutsideUsr1EndsARunPhaseEarlyAndTheNextSampleRunsNormally) {
     GTEST_SKIP() << "under ThreadSanitizer a signal to a thread waiting at a barrier is deferred";
 #endif
     // At 100000 queries per second the first run phase would take 3 seconds.
-    const Sweep sweep(smallSpec(300000));
-    ChildProcess child(sweep.argv({"-d", "-1"}));
+    const TraceFiles sweep(smallSpec(300000));
+    ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "-1"}));
     const auto waitFor = [&](const std::string& text, int seconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (child.outSoFar().find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
@@ -128,15 +112,15 @@ TEST(Sweep, OutsideUsr1EndsARunPhaseEarlyAndTheNextSampleRunsNormally) {
 
 TEST(Sweep, StartUpOrderDecidesWhatAFailureLeaves) {
     {
-        const Sweep sweep(smallSpec());
-        const ProgramResult r = runProgram(sweep.argv({}, TARNWELL_NO_METER_BINARY));
+        const TraceFiles sweep(smallSpec());
+        const ProgramResult r = runProgram(sweep.argv(TARNWELL_NO_METER_BINARY, {}));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind("energymon fails to initialize: ", 0), 0u) << r.err;
         EXPECT_EQ(r.out.find("loadQueries"), std::string::npos);  // stopped before loading
     }
     {
-        const Sweep sweep(smallSpec());
-        std::vector<std::string> argv = sweep.argv({});
+        const TraceFiles sweep(smallSpec());
+        std::vector<std::string> argv = sweep.argv(TARNWELL_SMALL_BINARY, {});
         argv[4] = sweep.dir.file("missing_RUN.bin");
         const ProgramResult r = runProgram(argv);
         EXPECT_EQ(r.status, 1);
@@ -144,8 +128,8 @@ TEST(Sweep, StartUpOrderDecidesWhatAFailureLeaves) {
         EXPECT_NE(stat((sweep.dir.path() + "/trace:missing_RUN.bin_KV:DUMMY.csv").c_str(), &status), 0);
     }
     {
-        const Sweep sweep(smallSpec(), Variant::badType);
-        const ProgramResult r = runProgram(sweep.argv({}));
+        const TraceFiles sweep(smallSpec(), Variant::badType);
+        const ProgramResult r = runProgram(sweep.argv(TARNWELL_SMALL_BINARY, {}));
         EXPECT_EQ(r.status, 1);
         const ResultFile file = readResultFile(sweep.resultPath());
         EXPECT_EQ(file.rows.size(), 1u);  // the header row alone

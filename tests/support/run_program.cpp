@@ -30,6 +30,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
 
 std::string ChildProcess::outSoFar() const { return readFile(capture_->file("stdout")); }
 
+bool ChildProcess::ended() const {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+        if (errno != EINTR) throw std::runtime_error("waitid failed");
+    }
+    return info.si_pid != 0;
+}
+
 ProgramResult ChildProcess::wait() {
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0) {

@@ -25,6 +25,9 @@ class ChildProcess {
     pid_t pid() const { return pid_; }
     // What the child has written to standard output so far.
     std::string outSoFar() const;
+    // Whether the child has ended. It is left unreaped, so its pid cannot be reused for another
+    // process until wait().
+    bool ended() const;
     // Waits for the child to end.
     ProgramResult wait();
 

@@ -1,0 +1,25 @@
+// A load/run trace pair written into a fresh folder, which also takes the result file, and the
+// command line that runs a program on them.
+#ifndef TARNWELL_TRACE_FILES_H
+#define TARNWELL_TRACE_FILES_H
+
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+#include "tracegen_lib.h"
+
+struct TraceFiles {
+    TempDir dir;
+    std::string load = dir.file("wl_LOAD.bin"), run = dir.file("wl_RUN.bin");
+
+    explicit TraceFiles(const TracePair& pair);
+    explicit TraceFiles(const TraceSpec& spec, Variant variant = Variant::none);
+    // Where the program writes its rows with the prefix that argv passes.
+    std::string resultPath() const { return dir.path() + "/trace:wl_RUN.bin_KV:DUMMY.csv"; }
+    // binary -l load -r run -o dir/, then the options.
+    std::vector<std::string> argv(const std::string& binary,
+                                  const std::vector<std::string>& options) const;
+};
+
+#endif
