@@ -4,6 +4,7 @@
 
 #include <gsl/gsl_sort.h>
 #include <gsl/gsl_statistics_double.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -29,6 +30,8 @@ constexpr size_t fileNameBytes = 1024;
 
 // Kept for the messages of a failed write, which happen long after the name was made.
 char resultFileName[fileNameBytes] = "";
+// Bytes of the rows that have reached the file whole: where a failed write is cut back to.
+off_t completeRowsEnd = 0;
 
 const uint8_t latencyTypes[] = {QREAD, QINSERT, QUPDATE};
 constexpr int latencyCellsPerType = 13;
@@ -65,12 +68,17 @@ const char* const fixedHeaderCells[] = {
     exit(1);
 }
 
+// A write that failed part way leaves the start of a row in the file: it is cut back to the
+// rows that reached it whole, so a reader never meets a partial row. The C library drops what a
+// failed write could not place, so exit does not write it again after the cut.
 [[noreturn]] void stopUnwritten() {
     const int cause = errno;
     char message[fileNameBytes + 32];
     snprintf(message, sizeof message, "can not write result file %s", resultFileName);
     errno = cause;
     perror(message);
+    if (truncate(resultFileName, completeRowsEnd) != 0)
+        perror("can not cut the result file back to its complete rows");
     exit(1);
 }
 
@@ -193,6 +201,7 @@ extern "C" FILE* InitResultFile(const char* Inputfile, const char* ResultPath) {
              inputFileEnd, backendName);
 
     FILE* resultOutputFile = fopen(resultFileName, "w");
+    completeRowsEnd = 0;
     if (resultOutputFile == nullptr) stopCannotOpen(ResultPath);
     for (const char* cell : fixedHeaderCells) fputs(cell, resultOutputFile);
     printLatensySamplesHeader(resultOutputFile);
@@ -250,6 +259,7 @@ extern "C" void CompileResult(FILE* resultOutputFile, const char* runTraceFileNa
     fputc('\n', f);
     // The error indicator also catches a write that failed before the flush.
     if (fflush(f) != 0 || ferror(f)) stopUnwritten();
+    completeRowsEnd = ftello(f);
 }
 
 extern "C" void CloseResultFile(FILE* resultOutputFile) {

@@ -61,10 +61,12 @@ static inline void setLatensySample(latensySamples_t* latensySamples, double tim
 // Stops the program with status 1 when a text is too long or the file cannot be opened.
 FILE* InitResultFile(const char* Inputfile, const char* ResultPath);
 // Appends the data row of one sample from results and its first currentNumThreads workers, and
-// flushes it; stops the program with status 1 when the row cannot be written.
+// flushes it. When the row cannot be written, cuts the file back to the rows that reached it
+// whole and stops the program with status 1.
 void CompileResult(FILE* resultOutputFile, const char* runTraceFileName, const results_t* results,
                    const threadParam_t* tp, int durationSeconds);
-// Closes the result file; stops the program with status 1 when what it holds cannot be written.
+// Closes the result file; stops the program with status 1, as CompileResult does, when what it
+// holds cannot be written.
 void CloseResultFile(FILE* resultOutputFile);
 
 #ifdef __cplusplus
