@@ -1,5 +1,6 @@
 // Loading both trace files whole into memory at start-up, so no file is touched while a phase
 // is measured.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -31,19 +32,23 @@ namespace {
 
 // Opens a trace for reading; a path that was not given never reaches the file system.
 FILE* openTrace(const char* fileName) {
-    FILE* file = nullptr;
+    int descriptor = -1;
     if (fileName == nullptr) {
         errno = ENOENT;
     } else {
-        file = fopen(fileName, "rb");
+        // Without O_NONBLOCK the open of a named pipe would wait for a writer, possibly for
+        // ever, before its type could be checked; a regular file's reads ignore the flag.
+        descriptor = open(fileName, O_RDONLY | O_NONBLOCK);
     }
-    if (file == nullptr) stopCannotOpen(fileName);
+    if (descriptor < 0) stopCannotOpen(fileName);
     // The body's length is taken by seeking to the end, which only a regular file supports.
     struct stat status;
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         fprintf(stderr, "trace %s is not a regular file\n", fileName);
         exit(1);
     }
+    FILE* file = fdopen(descriptor, "rb");
+    if (file == nullptr) stopCannotOpen(fileName);
     return file;
 }
 
