@@ -12,7 +12,7 @@
 
 extern "C" {
 std::atomic<sig_atomic_t> running{1};
-volatile sig_atomic_t Ended = 0;
+std::atomic<sig_atomic_t> Ended{0};
 struct timespec GlobalStartTime = {0, 0};
 pthread_barrier_t Barrier;
 }
@@ -30,7 +30,7 @@ extern "C" void stoppRun(int sig) {
 
 extern "C" void runEnded(int sig) {
     (void)sig;
-    Ended = 1;
+    Ended.store(1, std::memory_order_relaxed);
 }
 
 extern "C" void* sleepTimer(void* param) {

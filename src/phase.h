@@ -16,8 +16,9 @@
 // workers and the timer poll it; an atomic makes those unlocked accesses race-free.
 extern "C" std::atomic<sig_atomic_t> running;
 static_assert(std::atomic<sig_atomic_t>::is_always_lock_free, "the signal handler stores the run flag");
-// Set by the SIGUSR2 handler; nothing reads it.
-extern "C" volatile sig_atomic_t Ended;
+// Set by the SIGUSR2 handler; nothing reads it. Atomic for the same reason as the run flag: a
+// signal from outside may run the handler on several threads at once.
+extern "C" std::atomic<sig_atomic_t> Ended;
 // CLOCK_MONOTONIC start of the current phase; written between barrier waits 1 and 2.
 extern "C" struct timespec GlobalStartTime;
 // Where the n workers of a thread count and the main thread meet, three times per phase.

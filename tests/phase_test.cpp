@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 #include "phase.h"
 #include "phase_runner.h"
@@ -77,12 +78,19 @@ TEST(LoadPhase, ALoweredRunFlagDoesNotShortenIt) {
     EXPECT_EQ(received, expected);
 }
 
-TEST(Signals, Usr2OnlyNotesItself) {
+TEST(Signals, Usr2OnlyNotesItselfOnEveryThreadAtOnce) {
     signal(SIGUSR2, runEnded);
     running.store(1);
-    Ended = 0;
-    raise(SIGUSR2);
-    EXPECT_EQ(Ended, 1);
+    Ended.store(0);
+    // A signal from outside runs the handler on whichever thread takes it, so several threads
+    // may run it at the same time.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 100; ++i) raise(SIGUSR2);
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(Ended.load(), 1);
     EXPECT_EQ(running.load(), 1);
 }
 
