@@ -150,6 +150,11 @@ TEST_F(RunPhase, LateWorkerCatchesUpWithoutMovingItsGrid) {
 }
 
 TEST_F(RunPhase, TimerEndsAPhaseOfZeroDuration) {
+#if defined(__SANITIZE_THREAD__)
+    // The kernel delivers the timer's signal to the main thread, which waits at the barrier, and
+    // ThreadSanitizer holds a signal back until the waiting thread leaves its wait.
+    GTEST_SKIP() << "under ThreadSanitizer a signal to a thread waiting at a barrier is deferred";
+#endif
     RunWorkers workers(2, 1000000, 1);
     const PhaseRun run = workers.run(0);
     for (int t = 0; t < 2; ++t) EXPECT_LT(workers.worker(t).numExecutedQueries, 1000000u);
