@@ -33,6 +33,14 @@ extern "C" int execInterval(threadParam_t* p, uint32_t opsPerInterval, uint64_t&
     return static_cast<int>(i);
 }
 
+extern "C" struct timespec execTimedQuery(threadParam_t* p, uint64_t& querieIndex) {
+    const struct timespec startLatency = now();
+    const uint8_t queryType = execNextQuery(querieIndex, p);
+    const struct timespec endLatency = now();
+    setLatensySample(p->LatencySamples, tsFloat(tsSubtract(endLatency, startLatency)), queryType);
+    return endLatency;
+}
+
 extern "C" void* execRunQueries(void* param) {
     threadParam_t* p = static_cast<threadParam_t*>(param);
     uint64_t querieIndex = 0;
@@ -70,15 +78,8 @@ extern "C" void* execRunQueries(void* param) {
             --latencySampleCountDown;
         } else {
             execInterval(p, opsPerInterval == 0 ? 0 : opsPerInterval - 1, querieIndex);
-            if (p->numExecutedQueries < p->numQueries) {
-                // The timed query ignores the run flag, so a sampled interval keeps its sample.
-                const struct timespec startLatency = now();
-                const uint8_t queryType = execNextQuery(querieIndex, p);
-                currentTime = now();
-                setLatensySample(p->LatencySamples, tsFloat(tsSubtract(currentTime, startLatency)), queryType);
-            } else {
-                currentTime = now();
-            }
+            // The timed query ignores the run flag, so a sampled interval keeps its sample.
+            currentTime = p->numExecutedQueries < p->numQueries ? execTimedQuery(p, querieIndex) : now();
             latencySampleCountDown = static_cast<uint32_t>(latencySampleInterval - 1);
         }
         // The planned sleep is counted, not the measured one; an overrun adds nothing and does

@@ -3,6 +3,7 @@
 #define TARNWELL_WORKERS_H
 
 #include <stdint.h>
+#include <time.h>
 
 #include "benchmark.h"
 
@@ -23,5 +24,8 @@ extern "C" void* execRunQueries(void* param);
 // Runs up to opsPerInterval queries, fewer when the records are used up or the run flag drops;
 // returns how many it ran.
 extern "C" int execInterval(threadParam_t* p, uint32_t opsPerInterval, uint64_t& querieIndex);
+// The timed query of a sampled interval: one query between two readings of the monotonic clock,
+// its latency stored under its type. Returns the second reading, which also decides the sleep.
+extern "C" struct timespec execTimedQuery(threadParam_t* p, uint64_t& querieIndex);
 
 #endif
