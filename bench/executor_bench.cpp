@@ -6,29 +6,39 @@
 
 namespace {
 
-// The load worker's loop: the executor, record after record, and nothing else.
+// The load worker's loop: the executor, record after record, and nothing else. Like the worker,
+// it knows its record only by pointer.
+__attribute__((noinline)) void executeRange(threadParam_t* p) {
+    uint64_t querieIndex = 0;
+    while (p->numExecutedQueries < p->numQueries) execNextQuery(querieIndex, p);
+}
+
 void executor(benchmark::State& state, bench::Mix mix) {
     const bench::Trace& run = bench::executorTrace(mix);
     KVDB_t kvdb{};
     threadParam_t p = bench::workerOver(run, &kvdb);
+    bench::Fastest fastest;
     for (auto _ : state) {
-        uint64_t querieIndex = 0;
         p.numExecutedQueries = 0;
-        while (p.numExecutedQueries < p.numQueries) execNextQuery(querieIndex, &p);
-        benchmark::DoNotOptimize(querieIndex);
+        fastest.iteration(state, bench::secondsOf([&] { executeRange(&p); }));
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * run.records));
+    fastest.report(state, static_cast<double>(run.records));
 }
 
 void bareWalk(benchmark::State& state, bench::Mix mix) {
     const bench::Trace& run = bench::executorTrace(mix);
-    for (auto _ : state) benchmark::DoNotOptimize(bench::bareWalk(run.body.data(), run.header, run.records));
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * run.records));
+    bench::Fastest fastest;
+    for (auto _ : state) {
+        fastest.iteration(state, bench::secondsOf([&] {
+            benchmark::DoNotOptimize(bench::bareWalk(run.body.data(), run.header, run.records));
+        }));
+    }
+    fastest.report(state, static_cast<double>(run.records));
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(executor, reads, bench::Mix::reads);
-BENCHMARK_CAPTURE(bareWalk, reads, bench::Mix::reads);
-BENCHMARK_CAPTURE(executor, readUpdate, bench::Mix::readUpdate);
-BENCHMARK_CAPTURE(bareWalk, readUpdate, bench::Mix::readUpdate);
+BENCHMARK_CAPTURE(executor, reads, bench::Mix::reads)->UseManualTime();
+BENCHMARK_CAPTURE(bareWalk, reads, bench::Mix::reads)->UseManualTime();
+BENCHMARK_CAPTURE(executor, readUpdate, bench::Mix::readUpdate)->UseManualTime();
+BENCHMARK_CAPTURE(bareWalk, readUpdate, bench::Mix::readUpdate)->UseManualTime();

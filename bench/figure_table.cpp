@@ -27,28 +27,28 @@ struct Row {
 constexpr double none = HUGE_VAL;
 
 const Row rows[] = {
-    {"1 executor, reads", {"executor/reads", "items_per_second", ""}, {"bareWalk/reads", "items_per_second", "bare walk"},
+    {"1 executor, reads", {"executor/reads", "fastest_per_second", ""}, {"bareWalk/reads", "fastest_per_second", "bare walk"},
      Unit::nsPerRecord, 0, 1.25},
-    {"1 executor, reads+updates", {"executor/readUpdate", "items_per_second", ""},
-     {"bareWalk/readUpdate", "items_per_second", "bare walk"}, Unit::nsPerRecord, 0, 1.25},
-    {"2 timed query", {"timedQuery", "items_per_second", ""}, {"clockPair", "items_per_second", "2 clock reads"},
+    {"1 executor, reads+updates", {"executor/readUpdate", "fastest_per_second", ""},
+     {"bareWalk/readUpdate", "fastest_per_second", "bare walk"}, Unit::nsPerRecord, 0, 1.25},
+    {"2 timed query", {"timedQuery", "fastest_per_second", ""}, {"clockPair", "fastest_per_second", "2 clock reads"},
      Unit::nsPerRecord, 0, 1.25},
-    {"3 load phase, 1 thread", {"loadPhase/threads:1", "items_per_second", ""},
-     {"walkPhase/threads:1", "items_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
-    {"3 load phase, 2 threads", {"loadPhase/threads:2", "items_per_second", ""},
-     {"walkPhase/threads:2", "items_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
-    {"3 load phase, 4 threads", {"loadPhase/threads:4", "items_per_second", ""},
-     {"walkPhase/threads:4", "items_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
-    {"3 load phase, 8 threads", {"loadPhase/threads:8", "items_per_second", ""},
-     {"walkPhase/threads:8", "items_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
-    {"4 trace loading", {"traceLoading", "bytes_per_second", ""}, {"plainRead", "bytes_per_second", "plain read"},
+    {"3 load phase, 1 thread", {"loadPhase/threads:1", "fastest_per_second", ""},
+     {"walkPhase/threads:1", "fastest_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
+    {"3 load phase, 2 threads", {"loadPhase/threads:2", "fastest_per_second", ""},
+     {"walkPhase/threads:2", "fastest_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
+    {"3 load phase, 4 threads", {"loadPhase/threads:4", "fastest_per_second", ""},
+     {"walkPhase/threads:4", "fastest_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
+    {"3 load phase, 8 threads", {"loadPhase/threads:8", "fastest_per_second", ""},
+     {"walkPhase/threads:8", "fastest_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
+    {"4 trace loading", {"traceLoading", "fastest_per_second", ""}, {"plainRead", "fastest_per_second", "plain read"},
      Unit::megabytesPerSecond, 0.8, none},
     {"4 loader peak memory", {"loaderPeakMemory", "peak_bytes", ""},
      {"loaderPeakMemory", "held_bytes", "bodies+samples"}, Unit::megabytes, 0, 1.1},
     {"5 paced rate", {"pacedRunPhase", "executed_ops_per_s", ""}, {"pacedRunPhase", "target_ops_per_s", "target"},
      Unit::millionsPerSecond, 0.995, 1.005},
     {"5 run worker saturation", {"runWorkerSaturation", "ops_per_s", ""},
-     {"executor/reads", "items_per_second", "executor"}, Unit::millionsPerSecond, 0.8, none},
+     {"executor/reads", "fastest_per_second", "executor"}, Unit::millionsPerSecond, 0.8, none},
 };
 
 const char* unitName(Unit unit) {
@@ -90,26 +90,22 @@ void FigureTable::ReportRuns(const std::vector<Run>& runs) {
         if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
         std::string name = run.run_name.function_name;
         if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-        const auto rate = [](const benchmark::UserCounters& counters) {
-            for (const char* key : {"items_per_second", "bytes_per_second"}) {
-                const auto found = counters.find(key);
-                if (found != counters.end()) return found->second.value;
-            }
-            return 0.0;
-        };
-        const auto kept = best_.find(name);
-        if (kept == best_.end() || rate(run.counters) > rate(kept->second)) best_[name] = run.counters;
+        std::map<std::string, double>& kept = highest_[name];
+        for (const auto& [counter, value] : run.counters) {
+            const auto found = kept.find(counter);
+            if (found == kept.end() || value.value > found->second) kept[counter] = value.value;
+        }
     }
     ConsoleReporter::ReportRuns(runs);
 }
 
 void FigureTable::print(std::ostream& out) const {
     const auto value = [this](const Side& side, double& result) {
-        const auto run = best_.find(side.run);
-        if (run == best_.end()) return false;
+        const auto run = highest_.find(side.run);
+        if (run == highest_.end()) return false;
         const auto counter = run->second.find(side.counter);
         if (counter == run->second.end()) return false;
-        result = counter->second.value;
+        result = counter->second;
         return true;
     };
     char line[160];

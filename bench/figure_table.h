@@ -20,8 +20,9 @@ class FigureTable : public benchmark::ConsoleReporter {
     void print(std::ostream& out) const;
 
    private:
-    // Of the repetitions of a benchmark, the fastest: the others only met more interference.
-    std::map<std::string, benchmark::UserCounters> best_;
+    // Of the repetitions of a benchmark, the highest value of each counter: interference only
+    // lowers a rate, and a peak of memory is kept at its worst.
+    std::map<std::string, std::map<std::string, double>> highest_;
 };
 
 }  // namespace bench

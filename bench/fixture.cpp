@@ -143,6 +143,15 @@ energymon constantMeter() {
                      nullptr};
 }
 
+void Fastest::iteration(benchmark::State& state, double seconds) {
+    state.SetIterationTime(seconds);
+    seconds_ = std::min(seconds_, seconds);
+}
+
+void Fastest::report(benchmark::State& state, double itemsPerIteration) const {
+    state.counters["fastest_per_second"] = itemsPerIteration / seconds_;
+}
+
 double runPhase(threadParam_t* tp, int n, void* (*worker)(void*), int duration) {
     static const energymon meter = constantMeter();
     pthread_barrier_init(&Barrier, nullptr, static_cast<unsigned>(n) + 1);

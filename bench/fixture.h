@@ -3,6 +3,10 @@
 #ifndef TARNWELL_BENCH_FIXTURE_H
 #define TARNWELL_BENCH_FIXTURE_H
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -53,6 +57,27 @@ threadParam_t workerOver(const Trace& trace, KVDB_t* kvdb);
 
 // A meter whose slots return constants, so a phase's readings cost next to nothing.
 energymon constantMeter();
+
+// The fastest iteration of a benchmark timed by hand. The machine is shared with other work,
+// which only ever slows an iteration down, so the fastest is the closest to the code's own cost.
+class Fastest {
+   public:
+    // Sets the iteration's time, in seconds, and keeps it if no iteration was faster.
+    void iteration(benchmark::State& state, double seconds);
+    // The counter "fastest_per_second": items of one iteration per second of the fastest.
+    void report(benchmark::State& state, double itemsPerIteration) const;
+
+   private:
+    double seconds_ = HUGE_VAL;
+};
+
+// Seconds that work takes.
+template <class Work>
+double secondsOf(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // One measured phase as the sweep runs it: n workers over tp[0..n-1] meet the main thread at
 // the barrier, startTest measures, the workers are joined. Returns the phase's time, seconds.

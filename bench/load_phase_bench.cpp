@@ -49,12 +49,13 @@ void phase(benchmark::State& state, void* (*worker)(void*)) {
     const int n = static_cast<int>(state.range(0));
     KVDB_t kvdb{};
     std::vector<threadParam_t> tp = segmentWorkers(n, &kvdb);
+    bench::Fastest fastest;
     for (auto _ : state) {
         // As every sample does before its load phase.
         setThreadParams(tp.data(), n, static_cast<double>(OpsPerSecStart) / n);
-        state.SetIterationTime(bench::runPhase(tp.data(), n, worker, -1));
+        fastest.iteration(state, bench::runPhase(tp.data(), n, worker, -1));
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * trace().records));
+    fastest.report(state, static_cast<double>(trace().records));
 }
 
 void loadPhase(benchmark::State& state) { phase(state, execLoadQueries); }

@@ -54,44 +54,56 @@ struct Saturation {
     double rate;     // the highest rate found at which the worker still sleeps
 };
 
-// Halves the range between a rate at which the worker surely sleeps and one at which it surely
-// overruns every interval, both taken from its unpaced rate.
+// Whether the worker still sleeps at rate: in some interval of a short paced run it was ahead
+// of its grid. A worker that overruns never sleeps again, so one disturbed interval does not
+// decide it; a second run guards against a disturbance at the very start.
+bool sleepsAt(const bench::RepeatedBody& body, double rate) {
+    const uint64_t intervals = static_cast<uint64_t>(bench::sizes().saturationIntervals);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (runWorker(body, rate, intervals, -1).sleepTime > 0) return true;
+    }
+    return false;
+}
+
+// Halves the range between a rate at which the worker sleeps and one at which it overruns,
+// both found from its best unpaced rate: the machine is shared, so any single run may be slow.
 Saturation findSaturation() {
     const bench::Sizes& sizes = bench::sizes();
     Saturation found{};
     {
         const bench::RepeatedBody body(tile(), sizes.unpacedRecords);
         // So high a rate that the whole body falls into the first interval.
-        found.unpaced = runWorker(body, 1e15, 0, -1).throughput;
+        for (int attempt = 0; attempt < 3; ++attempt)
+            found.unpaced = std::max(found.unpaced, runWorker(body, 1e15, 0, -1).throughput);
     }
     double sleeps = 0.5 * found.unpaced;
-    double overruns = 1.1 * found.unpaced;
+    double overruns = 1.5 * found.unpaced;
     const double intervalSeconds = IntervalMS / 1000.0;
     const bench::RepeatedBody body(tile(), static_cast<uint64_t>(overruns * intervalSeconds * sizes.saturationIntervals));
     for (int step = 0; step < sizes.saturationSteps; ++step) {
         const double rate = (sleeps + overruns) / 2;
-        const bool slept = runWorker(body, rate, static_cast<uint64_t>(sizes.saturationIntervals), -1).sleepTime > 0;
-        (slept ? sleeps : overruns) = rate;
+        (sleepsAt(body, rate) ? sleeps : overruns) = rate;
     }
     found.rate = sleeps;
     return found;
 }
 
-const Saturation& saturation() {
-    static const Saturation found = findSaturation();
-    return found;
-}
+// The highest saturation rate found so far in this run.
+double bestSaturation = 0;
 
 void runWorkerSaturation(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(saturation());
-    state.counters["ops_per_s"] = saturation().rate;
-    state.counters["unpaced_ops_per_s"] = saturation().unpaced;
+    Saturation found{};
+    for (auto _ : state) found = findSaturation();
+    bestSaturation = std::max(bestSaturation, found.rate);
+    state.counters["ops_per_s"] = found.rate;
+    state.counters["unpaced_ops_per_s"] = found.unpaced;
 }
 
 void pacedRunPhase(benchmark::State& state) {
     const bench::Sizes& sizes = bench::sizes();
+    if (bestSaturation == 0) bestSaturation = findSaturation().rate;
     // In whole thousands, so that every interval carries a whole number of queries.
-    const double target = std::max(1.0, std::round(saturation().rate / 10 / 1000)) * 1000;
+    const double target = std::max(1.0, std::round(bestSaturation / 10 / 1000)) * 1000;
     const bench::RepeatedBody body(tile(), static_cast<uint64_t>(target * sizes.pacingTraceSeconds));
     WorkerRun run{};
     for (auto _ : state) run = runWorker(body, target, 0, sizes.pacingSeconds);
@@ -101,5 +113,5 @@ void pacedRunPhase(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(runWorkerSaturation)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+BENCHMARK(runWorkerSaturation)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(pacedRunPhase)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);

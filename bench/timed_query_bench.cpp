@@ -25,29 +25,35 @@ void timedQuery(benchmark::State& state) {
     samples.samples[QREAD] = reads.data();
     samples.maxSamples[QREAD] = batch;
     p.LatencySamples = &samples;
+    bench::Fastest fastest;
     for (auto _ : state) {
-        uint64_t querieIndex = 0;
-        p.numExecutedQueries = 0;
         resetlatensySamples(&samples);
-        for (uint64_t q = 0; q < batch; ++q) benchmark::DoNotOptimize(execTimedQuery(&p, querieIndex));
+        fastest.iteration(state, bench::secondsOf([&] {
+            uint64_t querieIndex = 0;
+            p.numExecutedQueries = 0;
+            for (uint64_t q = 0; q < batch; ++q) benchmark::DoNotOptimize(execTimedQuery(&p, querieIndex));
+        }));
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * batch));
+    fastest.report(state, batch);
 }
 
 void clockPair(benchmark::State& state) {
+    bench::Fastest fastest;
     for (auto _ : state) {
-        for (uint64_t q = 0; q < batch; ++q) {
-            struct timespec start, end;
-            clock_gettime(CLOCK_MONOTONIC, &start);
-            clock_gettime(CLOCK_MONOTONIC, &end);
-            benchmark::DoNotOptimize(start);
-            benchmark::DoNotOptimize(end);
-        }
+        fastest.iteration(state, bench::secondsOf([&] {
+            for (uint64_t q = 0; q < batch; ++q) {
+                struct timespec start, end;
+                clock_gettime(CLOCK_MONOTONIC, &start);
+                clock_gettime(CLOCK_MONOTONIC, &end);
+                benchmark::DoNotOptimize(start);
+                benchmark::DoNotOptimize(end);
+            }
+        }));
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * batch));
+    fastest.report(state, batch);
 }
 
 }  // namespace
 
-BENCHMARK(timedQuery);
-BENCHMARK(clockPair);
+BENCHMARK(timedQuery)->UseManualTime();
+BENCHMARK(clockPair)->UseManualTime();

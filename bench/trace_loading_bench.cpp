@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,24 +87,21 @@ class QuietStdout {
     int saved_;
 };
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void traceLoading(benchmark::State& state) {
     const TracePairFiles& pair = files();
     QuietStdout quiet;
+    bench::Fastest fastest;
     for (auto _ : state) {
         traceConfig_t header;
         char* loadQueries = nullptr;
         char* runQueries = nullptr;
-        const auto start = std::chrono::steady_clock::now();
-        loadTraceAndTraceConfig(&header, pair.load().c_str(), pair.run().c_str(), loadQueries, runQueries);
-        state.SetIterationTime(secondsSince(start));
+        fastest.iteration(state, bench::secondsOf([&] {
+            loadTraceAndTraceConfig(&header, pair.load().c_str(), pair.run().c_str(), loadQueries, runQueries);
+        }));
         free(loadQueries);
         free(runQueries);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pair.bytes()));
+    fastest.report(state, static_cast<double>(pair.bytes()));
 }
 
 // A whole file into a new block with as few read calls as the system allows.
@@ -127,15 +123,18 @@ char* plainRead(const std::string& path) {
 
 void plainRead(benchmark::State& state) {
     const TracePairFiles& pair = files();
+    bench::Fastest fastest;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        char* load = plainRead(pair.load());
-        char* run = plainRead(pair.run());
-        state.SetIterationTime(secondsSince(start));
+        char* load = nullptr;
+        char* run = nullptr;
+        fastest.iteration(state, bench::secondsOf([&] {
+            load = plainRead(pair.load());
+            run = plainRead(pair.run());
+        }));
         free(load);
         free(run);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pair.bytes()));
+    fastest.report(state, static_cast<double>(pair.bytes()));
 }
 
 // The probe starts up as the program does up to its sweep, in a process of its own, and reports
