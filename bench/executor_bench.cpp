@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "fixture.h"
+#include "query_executor.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "phase.h"
+#include "query_executor.h"
 #include "workers.h"
 
 extern "C" void setThreadParams(threadParam_t* tp, int currentNumThreads, double operationsPerThreadPerSec) {

@@ -4,6 +4,7 @@
 
 #include "pacing.h"
 #include "phase.h"
+#include "query_executor.h"
 #include "results.h"
 #include "ts_util.h"
 #include "workers.h"
