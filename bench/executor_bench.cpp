@@ -3,17 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "fixture.h"
-#include "query_executor.h"
+#include "workers.h"
 
 namespace {
 
-// The load worker's loop: the executor, record after record, and nothing else. Like the worker,
-// it knows its record only by pointer.
-__attribute__((noinline)) void executeRange(threadParam_t* p) {
-    uint64_t querieIndex = 0;
-    while (p->numExecutedQueries < p->numQueries) execNextQuery(querieIndex, p);
-}
-
+// The load worker's loop: the executor, record after record, and nothing else.
 void executor(benchmark::State& state, bench::Mix mix) {
     const bench::Trace& run = bench::executorTrace(mix);
     KVDB_t kvdb{};
@@ -21,7 +15,7 @@ void executor(benchmark::State& state, bench::Mix mix) {
     bench::Fastest fastest;
     for (auto _ : state) {
         p.numExecutedQueries = 0;
-        fastest.iteration(state, bench::secondsOf([&] { executeRange(&p); }));
+        fastest.iteration(state, bench::secondsOf([&] { execSegment(&p); }));
     }
     fastest.report(state, static_cast<double>(run.records));
 }

@@ -25,12 +25,19 @@ void sleepUntil(const struct timespec& deadline) {
 }  // namespace
 
 extern "C" int execInterval(threadParam_t* p, uint32_t opsPerInterval, uint64_t& querieIndex) {
+    // The interval runs on copies of the position and the record that no store call can see, so
+    // they stay in registers instead of being written and read back around every call; the
+    // caller gets both back when the interval's queries are done.
+    uint64_t position = querieIndex;
+    threadParam_t own = *p;
     uint64_t i = 0;
-    while (i < opsPerInterval && p->numExecutedQueries < p->numQueries &&
+    while (i < opsPerInterval && own.numExecutedQueries < own.numQueries &&
            running.load(std::memory_order_relaxed) == 1) {
-        execNextQuery(querieIndex, p);
+        execNextQuery(position, &own);
         ++i;
     }
+    p->numExecutedQueries = own.numExecutedQueries;
+    querieIndex = position;
     return static_cast<int>(i);
 }
 

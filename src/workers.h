@@ -15,6 +15,8 @@ extern "C" void setThreadParams(threadParam_t* tp, int currentNumThreads, double
 // segmentIndex holds byte offsets into the load body.
 extern "C" void defineLoadSegments(uint32_t* recordsInSegments, uint64_t* segmentIndex, const char* queries,
                                    int currentNumThreads, const traceConfig_t* trace);
+// Executes every record of the worker's range from its first, at full speed, and counts them.
+extern "C" void execSegment(threadParam_t* p);
 // Load worker: executes its whole segment at full speed between barrier waits 2 and 3.
 extern "C" void* execLoadQueries(void* param);
 
