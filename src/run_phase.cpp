@@ -42,9 +42,12 @@ extern "C" int execInterval(threadParam_t* p, uint32_t opsPerInterval, uint64_t&
 }
 
 extern "C" struct timespec execTimedQuery(threadParam_t* p, uint64_t& querieIndex) {
-    const struct timespec startLatency = now();
+    // Both readings go straight into the values that keep them: a copy of a fresh reading waits
+    // for the clock's stores to reach it, and that wait would fall inside the timed window.
+    struct timespec startLatency, endLatency;
+    clock_gettime(CLOCK_MONOTONIC, &startLatency);
     const uint8_t queryType = execNextQuery(querieIndex, p);
-    const struct timespec endLatency = now();
+    clock_gettime(CLOCK_MONOTONIC, &endLatency);
     setLatensySample(p->LatencySamples, tsFloat(tsSubtract(endLatency, startLatency)), queryType);
     return endLatency;
 }
