@@ -145,11 +145,11 @@ energymon constantMeter() {
 
 void Fastest::iteration(benchmark::State& state, double seconds) {
     state.SetIterationTime(seconds);
-    seconds_ = std::min(seconds_, seconds);
+    keep(seconds);
 }
 
-void Fastest::report(benchmark::State& state, double itemsPerIteration) const {
-    state.counters["fastest_per_second"] = itemsPerIteration / seconds_;
+void Fastest::report(benchmark::State& state, double itemsPerIteration, const char* counter) const {
+    state.counters[counter] = itemsPerIteration / seconds_;
 }
 
 double runPhase(threadParam_t* tp, int n, void* (*worker)(void*), int duration) {

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -64,8 +65,10 @@ class Fastest {
    public:
     // Sets the iteration's time, in seconds, and keeps it if no iteration was faster.
     void iteration(benchmark::State& state, double seconds);
-    // The counter "fastest_per_second": items of one iteration per second of the fastest.
-    void report(benchmark::State& state, double itemsPerIteration) const;
+    // Keeps a time measured beside the iteration's own if it is the fastest of its kind.
+    void keep(double seconds) { seconds_ = std::min(seconds_, seconds); }
+    // The counter named counter: items of one iteration per second of the fastest.
+    void report(benchmark::State& state, double itemsPerIteration, const char* counter = "fastest_per_second") const;
 
    private:
     double seconds_ = HUGE_VAL;

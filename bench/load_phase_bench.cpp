@@ -45,23 +45,23 @@ void* walkSegment(void* param) {
     return nullptr;
 }
 
-void phase(benchmark::State& state, void* (*worker)(void*)) {
+// Each iteration runs a load phase and the bare walk of the same segments back to back: the
+// memory both depend on is shared with the rest of the machine, and so they meet it alike.
+void loadPhase(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     KVDB_t kvdb{};
     std::vector<threadParam_t> tp = segmentWorkers(n, &kvdb);
-    bench::Fastest fastest;
+    bench::Fastest load, walk;
     for (auto _ : state) {
         // As every sample does before its load phase.
         setThreadParams(tp.data(), n, static_cast<double>(OpsPerSecStart) / n);
-        fastest.iteration(state, bench::runPhase(tp.data(), n, worker, -1));
+        load.iteration(state, bench::runPhase(tp.data(), n, execLoadQueries, -1));
+        walk.keep(bench::runPhase(tp.data(), n, walkSegment, -1));
     }
-    fastest.report(state, static_cast<double>(trace().records));
+    load.report(state, static_cast<double>(trace().records));
+    walk.report(state, static_cast<double>(trace().records), "walk_fastest_per_second");
 }
-
-void loadPhase(benchmark::State& state) { phase(state, execLoadQueries); }
-void walkPhase(benchmark::State& state) { phase(state, walkSegment); }
 
 }  // namespace
 
 BENCHMARK(loadPhase)->ArgName("threads")->RangeMultiplier(2)->Range(1, 8)->UseManualTime();
-BENCHMARK(walkPhase)->ArgName("threads")->RangeMultiplier(2)->Range(1, 8)->UseManualTime();
