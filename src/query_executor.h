@@ -23,7 +23,8 @@ extern "C" inline uint8_t execNextQuery(uint64_t& querieIndex, threadParam_t* p)
     querieIndex += 1 + static_cast<uint64_t>(p->trace->keyLength);
     ++p->numExecutedQueries;
     switch (type) {
-        case QREAD: KVGet(p->kvdb, key, nullptr); break;
+        // Reads are the bulk of most workloads, so theirs is the path without a jump.
+        case QREAD: [[likely]] KVGet(p->kvdb, key, nullptr); break;
         case QDELETE: KVDelete(p->kvdb, key); break;
         default: {
             const char* value = p->queries + querieIndex;
