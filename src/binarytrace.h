@@ -1,5 +1,5 @@
-// Trace files: the 29-byte header, the record types, loading both traces whole, the walk that
-// checks a loaded body, and the record executor every worker calls.
+// Trace files: the 29-byte header, the record types, loading both traces whole, and the walk
+// that checks a loaded body. The record executor is in query_executor.h.
 #ifndef TARNWELL_BINARYTRACE_H
 #define TARNWELL_BINARYTRACE_H
 
@@ -45,9 +45,6 @@ extern uint64_t sizeOfLoadQueriesGlobal;
 extern "C" void loadTraceAndTraceConfig(traceConfig_t* trace, const char* loadFileName,
                                         const char* runFileName, char*& loadQueries,
                                         char*& runQueries);
-// Executes the record at byte offset querieIndex of the worker's range through one store call,
-// advances querieIndex past it, counts it and returns its type byte.
-extern "C" uint8_t execNextQuery(uint64_t& querieIndex, struct threadParam* p);
 
 extern "C" {
 #endif

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "phase.h"
+#include "query_executor.h"
 #include "workers.h"
 
 extern "C" void setThreadParams(threadParam_t* tp, int currentNumThreads, double operationsPerThreadPerSec) {
@@ -55,12 +56,21 @@ extern "C" void defineLoadSegments(uint32_t* recordsInSegments, uint64_t* segmen
     }
 }
 
+extern "C" void execSegment(threadParam_t* p) {
+    // The records run on a copy of the worker's record that no store call can see, so the count
+    // and the range stay in registers instead of being written and read back around every call.
+    // Nobody reads the record while the segment runs; it gets its count at the end.
+    threadParam_t own = *p;
+    uint64_t querieIndex = 0;
+    while (own.numExecutedQueries < own.numQueries) execNextQuery(querieIndex, &own);
+    p->numExecutedQueries = own.numExecutedQueries;
+}
+
 extern "C" void* execLoadQueries(void* param) {
     threadParam_t* p = static_cast<threadParam_t*>(param);
-    uint64_t querieIndex = 0;
     pthread_barrier_wait(&Barrier);
     pthread_barrier_wait(&Barrier);
-    while (p->numExecutedQueries < p->numQueries) execNextQuery(querieIndex, p);
+    execSegment(p);
     pthread_barrier_wait(&Barrier);
     pthread_exit(nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include "pacing.h"
 #include "phase.h"
+#include "query_executor.h"
 #include "results.h"
 #include "ts_util.h"
 #include "workers.h"
@@ -24,13 +25,31 @@ void sleepUntil(const struct timespec& deadline) {
 }  // namespace
 
 extern "C" int execInterval(threadParam_t* p, uint32_t opsPerInterval, uint64_t& querieIndex) {
+    // The interval runs on copies of the position and the record that no store call can see, so
+    // they stay in registers instead of being written and read back around every call; the
+    // caller gets both back when the interval's queries are done.
+    uint64_t position = querieIndex;
+    threadParam_t own = *p;
     uint64_t i = 0;
-    while (i < opsPerInterval && p->numExecutedQueries < p->numQueries &&
+    while (i < opsPerInterval && own.numExecutedQueries < own.numQueries &&
            running.load(std::memory_order_relaxed) == 1) {
-        execNextQuery(querieIndex, p);
+        execNextQuery(position, &own);
         ++i;
     }
+    p->numExecutedQueries = own.numExecutedQueries;
+    querieIndex = position;
     return static_cast<int>(i);
+}
+
+extern "C" struct timespec execTimedQuery(threadParam_t* p, uint64_t& querieIndex) {
+    // Both readings go straight into the values that keep them: a copy of a fresh reading waits
+    // for the clock's stores to reach it, and that wait would fall inside the timed window.
+    struct timespec startLatency, endLatency;
+    clock_gettime(CLOCK_MONOTONIC, &startLatency);
+    const uint8_t queryType = execNextQuery(querieIndex, p);
+    clock_gettime(CLOCK_MONOTONIC, &endLatency);
+    setLatensySample(p->LatencySamples, tsFloat(tsSubtract(endLatency, startLatency)), queryType);
+    return endLatency;
 }
 
 extern "C" void* execRunQueries(void* param) {
@@ -70,15 +89,8 @@ extern "C" void* execRunQueries(void* param) {
             --latencySampleCountDown;
         } else {
             execInterval(p, opsPerInterval == 0 ? 0 : opsPerInterval - 1, querieIndex);
-            if (p->numExecutedQueries < p->numQueries) {
-                // The timed query ignores the run flag, so a sampled interval keeps its sample.
-                const struct timespec startLatency = now();
-                const uint8_t queryType = execNextQuery(querieIndex, p);
-                currentTime = now();
-                setLatensySample(p->LatencySamples, tsFloat(tsSubtract(currentTime, startLatency)), queryType);
-            } else {
-                currentTime = now();
-            }
+            // The timed query ignores the run flag, so a sampled interval keeps its sample.
+            currentTime = p->numExecutedQueries < p->numQueries ? execTimedQuery(p, querieIndex) : now();
             latencySampleCountDown = static_cast<uint32_t>(latencySampleInterval - 1);
         }
         // The planned sleep is counted, not the measured one; an overrun adds nothing and does

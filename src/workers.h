@@ -3,6 +3,7 @@
 #define TARNWELL_WORKERS_H
 
 #include <stdint.h>
+#include <time.h>
 
 #include "benchmark.h"
 
@@ -14,6 +15,8 @@ extern "C" void setThreadParams(threadParam_t* tp, int currentNumThreads, double
 // segmentIndex holds byte offsets into the load body.
 extern "C" void defineLoadSegments(uint32_t* recordsInSegments, uint64_t* segmentIndex, const char* queries,
                                    int currentNumThreads, const traceConfig_t* trace);
+// Executes every record of the worker's range from its first, at full speed, and counts them.
+extern "C" void execSegment(threadParam_t* p);
 // Load worker: executes its whole segment at full speed between barrier waits 2 and 3.
 extern "C" void* execLoadQueries(void* param);
 
@@ -23,5 +26,8 @@ extern "C" void* execRunQueries(void* param);
 // Runs up to opsPerInterval queries, fewer when the records are used up or the run flag drops;
 // returns how many it ran.
 extern "C" int execInterval(threadParam_t* p, uint32_t opsPerInterval, uint64_t& querieIndex);
+// The timed query of a sampled interval: one query between two readings of the monotonic clock,
+// its latency stored under its type. Returns the second reading, which also decides the sleep.
+extern "C" struct timespec execTimedQuery(threadParam_t* p, uint64_t& querieIndex);
 
 #endif

@@ -17,8 +17,8 @@
 
 namespace {
 
-// Runs a load phase of n workers over a fresh load trace; returns the keys the store received,
-// sorted, beside the keys of the trace.
+// Runs a load phase of n workers over a fresh load trace and checks that each worker counted its
+// whole segment; returns the keys the store received, sorted, beside the keys of the trace.
 void runLoadPhase(int n, std::vector<const char*>& received, std::vector<const char*>& expected, PhaseRun& run) {
     TraceSpec spec;
     spec.recordCount = 1001;
@@ -47,6 +47,7 @@ void runLoadPhase(int n, std::vector<const char*>& received, std::vector<const c
     script.readings = {1000, 1600};
     scripted_meter::set(script);
     run = runPhase(tp.data(), n, execLoadQueries, -1, scriptedMeter());
+    for (int t = 0; t < n; ++t) EXPECT_EQ(tp[t].numExecutedQueries, counts[t]) << "worker " << t << " of " << n;
 
     for (const auto& call : recording::calls()) received.push_back(call.key);
     for (uint64_t r = 0; r < spec.recordCount; ++r) expected.push_back(pair.load.data() + recordOffset(pair.load, header, r) + 1);

@@ -2,7 +2,7 @@
 // returns, and exactly which pointers reach the store.
 #include <gtest/gtest.h>
 
-#include "benchmark.h"
+#include "query_executor.h"
 #include "recording_backend.h"
 #include "tracegen_lib.h"
 
