@@ -10,16 +10,17 @@ namespace {
 
 enum class Unit { nsPerRecord, millionsPerSecond, megabytesPerSecond, megabytes };
 
+// A counter of a run, by the run's name.
 struct Side {
     const char* run;
     const char* counter;
-    const char* label;
 };
 
 struct Row {
     const char* figure;
     Side measured;
     Side reference;
+    const char* referenceName;
     Unit unit;
     double low, high;  // the ratio's target range
 };
@@ -27,28 +28,28 @@ struct Row {
 constexpr double none = HUGE_VAL;
 
 const Row rows[] = {
-    {"1 executor, reads", {"executor/reads", "fastest_per_second", ""}, {"bareWalk/reads", "fastest_per_second", "bare walk"},
+    {"1 executor, reads", {"executor/reads", "fastest_per_second"}, {"bareWalk/reads", "fastest_per_second"}, "bare walk",
      Unit::nsPerRecord, 0, 1.25},
-    {"1 executor, reads+updates", {"executor/readUpdate", "fastest_per_second", ""},
-     {"bareWalk/readUpdate", "fastest_per_second", "bare walk"}, Unit::nsPerRecord, 0, 1.25},
-    {"2 timed query", {"timedQuery", "fastest_per_second", ""}, {"clockPair", "fastest_per_second", "2 clock reads"},
+    {"1 executor, reads+updates", {"executor/readUpdate", "fastest_per_second"},
+     {"bareWalk/readUpdate", "fastest_per_second"}, "bare walk", Unit::nsPerRecord, 0, 1.25},
+    {"2 timed query", {"timedQuery", "fastest_per_second"}, {"clockPair", "fastest_per_second"}, "2 clock reads",
      Unit::nsPerRecord, 0, 1.25},
-    {"3 load phase, 1 thread", {"loadPhase/threads:1", "fastest_per_second", ""},
-     {"loadPhase/threads:1", "walk_fastest_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
-    {"3 load phase, 2 threads", {"loadPhase/threads:2", "fastest_per_second", ""},
-     {"loadPhase/threads:2", "walk_fastest_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
-    {"3 load phase, 4 threads", {"loadPhase/threads:4", "fastest_per_second", ""},
-     {"loadPhase/threads:4", "walk_fastest_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
-    {"3 load phase, 8 threads", {"loadPhase/threads:8", "fastest_per_second", ""},
-     {"loadPhase/threads:8", "walk_fastest_per_second", "bare walk"}, Unit::millionsPerSecond, 0.8, none},
-    {"4 trace loading", {"traceLoading", "fastest_per_second", ""}, {"plainRead", "fastest_per_second", "plain read"},
+    {"3 load phase, 1 thread", {"loadPhase/threads:1", "fastest_per_second"},
+     {"loadPhase/threads:1", "walk_fastest_per_second"}, "bare walk", Unit::millionsPerSecond, 0.8, none},
+    {"3 load phase, 2 threads", {"loadPhase/threads:2", "fastest_per_second"},
+     {"loadPhase/threads:2", "walk_fastest_per_second"}, "bare walk", Unit::millionsPerSecond, 0.8, none},
+    {"3 load phase, 4 threads", {"loadPhase/threads:4", "fastest_per_second"},
+     {"loadPhase/threads:4", "walk_fastest_per_second"}, "bare walk", Unit::millionsPerSecond, 0.8, none},
+    {"3 load phase, 8 threads", {"loadPhase/threads:8", "fastest_per_second"},
+     {"loadPhase/threads:8", "walk_fastest_per_second"}, "bare walk", Unit::millionsPerSecond, 0.8, none},
+    {"4 trace loading", {"traceLoading", "fastest_per_second"}, {"plainRead", "fastest_per_second"}, "plain read",
      Unit::megabytesPerSecond, 0.8, none},
-    {"4 loader peak memory", {"loaderPeakMemory", "peak_bytes", ""},
-     {"loaderPeakMemory", "held_bytes", "bodies+samples"}, Unit::megabytes, 0, 1.1},
-    {"5 paced rate", {"pacedRunPhase", "executed_ops_per_s", ""}, {"pacedRunPhase", "target_ops_per_s", "target"},
+    {"4 loader peak memory", {"loaderPeakMemory", "peak_bytes"},
+     {"loaderPeakMemory", "held_bytes"}, "bodies+samples", Unit::megabytes, 0, 1.1},
+    {"5 paced rate", {"pacedRunPhase", "executed_ops_per_s"}, {"pacedRunPhase", "target_ops_per_s"}, "target",
      Unit::millionsPerSecond, 0.995, 1.005},
-    {"5 run worker saturation", {"runWorkerSaturation", "ops_per_s", ""},
-     {"executor/reads", "fastest_per_second", "executor"}, Unit::millionsPerSecond, 0.8, none},
+    {"5 run worker saturation", {"runWorkerSaturation", "ops_per_s"},
+     {"executor/reads", "fastest_per_second"}, "executor", Unit::millionsPerSecond, 0.8, none},
 };
 
 const char* unitName(Unit unit) {
@@ -109,8 +110,7 @@ void FigureTable::print(std::ostream& out) const {
         return true;
     };
     char line[160];
-    snprintf(line, sizeof line, "%-26s %16s   %-30s %7s  %-12s %s\n", "figure", "measured", "reference", "ratio",
-             "target", "");
+    snprintf(line, sizeof line, "%-26s %16s   %-30s %7s  %s\n", "figure", "measured", "reference", "ratio", "target");
     out << line;
     for (const Row& row : rows) {
         double measured = 0, reference = 0;
@@ -123,7 +123,7 @@ void FigureTable::print(std::ostream& out) const {
         const double ratio = a / b;
         const bool met = ratio >= row.low && ratio <= row.high;
         char referenceText[64];
-        snprintf(referenceText, sizeof referenceText, "%.3f %s %s", b, unitName(row.unit), row.reference.label);
+        snprintf(referenceText, sizeof referenceText, "%.3f %s %s", b, unitName(row.unit), row.referenceName);
         snprintf(line, sizeof line, "%-26s %10.3f %-5s   %-30s %7.3f  %-12s %s\n", row.figure, a, unitName(row.unit),
                  referenceText, ratio, targetText(row).c_str(), met ? "met" : "MISSED");
         out << line;

@@ -1,7 +1,8 @@
 // Figure 5: the saturation rate of one run worker (the highest rate at which it still sleeps),
-// and a paced run phase of one worker at about a tenth of it, as long as a real one.
+// and a run phase of one worker paced at about a tenth of it, ended by the duration timer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 

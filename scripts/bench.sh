@@ -5,16 +5,18 @@
 # --smoke runs every benchmark once at the smallest sizes (CI) and fails if a figure is missing.
 # Without a path the plain build is configured and built first. Extra flags go to the program.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 smoke=0
 if [ "${1:-}" = "--smoke" ]; then
     smoke=1
     shift
 fi
+bench=""
 if [ $# -gt 0 ] && [ -x "$1" ]; then
-    bench=$1
+    bench=$(realpath "$1")
     shift
-else
+fi
+cd "$(dirname "$0")/.."
+if [ -z "$bench" ]; then
     bash scripts/install-deps.sh
     cmake -S . -B build/plain -G Ninja -DTARNWELL_BENCH=ON >/dev/null
     cmake --build build/plain --target tarnwell_bench
@@ -22,7 +24,7 @@ else
 fi
 
 if [ $smoke -eq 1 ]; then
-    table=$("$bench" --smoke --benchmark_min_time=0.001 "$@" 2>/dev/null)
+    table=$("$bench" --smoke --benchmark_min_time=0.001 "$@")
     echo "$table"
     ! grep -q "not measured" <<<"$table"
 else
