@@ -28,14 +28,16 @@ void printClockRes() {
     printf("Internal clock resolution %ld nanosecounds \n", resolution.tv_nsec);
 }
 
+[[noreturn]] void stopNoWorkerData(int count) {
+    fprintf(stderr, "not enough memory for the data of %d worker threads\n", count);
+    exit(1);
+}
+
 // Allocates count zeroed entries, or stops the program before anything is measured.
 template <typename T>
 T* allocateWorkerData(int count) {
     T* data = static_cast<T*>(calloc(static_cast<size_t>(count), sizeof(T)));
-    if (data == nullptr) {
-        fprintf(stderr, "not enough memory for the data of %d worker threads\n", count);
-        exit(1);
-    }
+    if (data == nullptr) stopNoWorkerData(count);
     return data;
 }
 
@@ -45,10 +47,7 @@ void checkWorkerSlotsFit(int count) {
     const double perSlot = sizeof(pthread_t) + sizeof(threadParam_t) + sizeof(latensySamples_t) +
                            sizeof(uint32_t) + sizeof(uint64_t) + static_cast<double>(sysconf(_SC_PAGESIZE));
     const double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
-    if (perSlot * count > memory) {
-        fprintf(stderr, "not enough memory for the data of %d worker threads\n", count);
-        exit(1);
-    }
+    if (perSlot * count > memory) stopNoWorkerData(count);
 }
 
 uint64_t microjoules(double energy) {
