@@ -25,6 +25,9 @@ extern int latencySampleInterval;          // one latency sample per this many i
 extern const char* RunTraceFileName;       // -r
 extern const char* LoadTraceFileName;      // -l
 extern const char* ResultOutputFolder;     // -o: prefix of the result file name
+// The name of the backend the program links, in capitals: the first column of every row and part
+// of the result file's name. Fixed when the program is built.
+extern const char* const BackendName;
 
 struct latensySamples;
 

@@ -1,5 +1,5 @@
 // The entry point: options and checks, start-up in its fixed order, the sweep over thread
-// counts, rates and samples, and tear-down.
+// counts and rates, each rate's samples (sample.cpp), and tear-down.
 #include <pthread.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "options.h"
 #include "phase.h"
 #include "results.h"
+#include "sample.h"
 #include "workers.h"
 
 namespace {
@@ -50,21 +51,6 @@ void checkWorkerSlotsFit(int count) {
     if (perSlot * count > memory) stopNoWorkerData(count);
 }
 
-uint64_t microjoules(double energy) {
-    // 2^64 - 1 rounds up to 2^64 as a double, which has no unsigned 64-bit value.
-    return energy >= 18446744073709551616.0 ? UINT64_MAX : static_cast<uint64_t>(energy);
-}
-
-void createWorker(pthread_t* thread, const pthread_attr_t* attr, void* (*worker)(void*), threadParam_t* p) {
-    const int error = pthread_create(thread, attr, worker, p);
-    if (error != 0) stopThreadFailure("failed: pthread_create\n", error);
-}
-
-void joinWorker(pthread_t thread) {
-    const int error = pthread_join(thread, nullptr);
-    if (error != 0) stopThreadFailure("error, pthread_join\n", error);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +82,7 @@ int main(int argc, char** argv) {
     }
     verifiQueries(runQueries, &trace, RUN);
 
+    const sweep_t sweep{&trace, loadQueries, runQueries, threads, tp, &attr, &em, &kvdb, resultOutputFile};
     results_t result{};
     int configID = 1;
     bool barrierSet = false;
@@ -111,48 +98,15 @@ int main(int argc, char** argv) {
         defineLoadSegments(loadNumRecordsInSegments, loadThreadSegmentIndex, loadQueries, n, &trace);
         result.totalNumOperation = static_cast<int>(trace.operationcount * static_cast<uint32_t>(n));
         result.totalNumRecord = static_cast<int>(trace.recordcount);
+        const loadSegments_t segments{loadNumRecordsInSegments, loadThreadSegmentIndex};
 
         uint32_t opsPerSec = OpsPerSecStart;
         bool ratesLeft = true;
         while (ratesLeft && lastSleepTime > 0 && opsPerSec < OpsPerSecMAX) {
             printf("starting run with %d threads at inputRate %u per secound repeating with %d samples\n", n,
                    opsPerSec, SamplesPerConfig);
-            for (int sample = 0; sample < SamplesPerConfig; ++sample) {
-                result.configID = configID;
-                KVInit(&kvdb);
-                const double queriesPerThreadPerSec = static_cast<double>(opsPerSec) / n;
-                result.queriesPerThreadPerSec = queriesPerThreadPerSec;
-                setThreadParams(tp, n, queriesPerThreadPerSec);
-                result.resIdlePowerUse = microjoules(messureIdleEnergy(em));
-
-                for (int t = 0; t < n; ++t) {
-                    tp[t].queries = loadQueries + loadThreadSegmentIndex[t];
-                    tp[t].numQueries = loadNumRecordsInSegments[t];
-                    createWorker(&threads[t], &attr, execLoadQueries, &tp[t]);
-                }
-                startTest(result.totalLoadEnergyUJ, result.totalLoadTime, em, -1);
-                for (int t = 0; t < n; ++t) joinWorker(threads[t]);
-
-                running.store(1, std::memory_order_relaxed);
-                lastSleepTime = 0;
-                for (int t = 0; t < n; ++t) {
-                    tp[t].queries = runQueries;
-                    tp[t].numQueries = trace.operationcount;
-                    tp[t].numExecutedQueries = 0;
-                    resetlatensySamples(tp[t].LatencySamples);
-                    createWorker(&threads[t], &attr, execRunQueries, &tp[t]);
-                }
-                startTest(result.totalRunEnergyUJ, result.totalRunTime, em, DurationSeconds);
-                for (int t = 0; t < n; ++t) {
-                    joinWorker(threads[t]);
-                    lastSleepTime += tp[t].sleepTime;
-                }
-
-                CompileResult(resultOutputFile, RunTraceFileName, &result, tp, DurationSeconds);
-                KVDestroy(&kvdb);
-                printf("lastSleepTime %f time%f\t", lastSleepTime, result.totalRunTime);
-                printf("sample %d done\n", sample);
-            }
+            for (int sample = 0; sample < SamplesPerConfig; ++sample)
+                lastSleepTime = runSample(sweep, segments, result, n, opsPerSec, configID, sample);
             // The rate is unsigned 32-bit: end the rates where the next one would wrap around.
             ratesLeft = opsPerSec <= UINT32_MAX - OpsPerSecIncreasePerConfig;
             opsPerSec += OpsPerSecIncreasePerConfig;

@@ -19,7 +19,6 @@ static const char* const queryTypes[] = {"read", "delete", "insert", "update"};
 
 namespace {
 
-const char* const backendName = TARNWELL_BACKEND_NAME;
 const char* const defPath = "Results/";
 
 // Buffer sizes; each holds one character less than its size.
@@ -198,7 +197,7 @@ extern "C" FILE* InitResultFile(const char* Inputfile, const char* ResultPath) {
     copyText(outPutPath, ResultPath != nullptr ? ResultPath : defPath, prefixBytes,
              "result file prefix");
     snprintf(resultFileName, sizeof resultFileName, "%strace:%s_KV:%s.csv", outPutPath,
-             inputFileEnd, backendName);
+             inputFileEnd, BackendName);
 
     FILE* resultOutputFile = fopen(resultFileName, "w");
     completeRowsEnd = 0;
@@ -234,7 +233,7 @@ extern "C" void CompileResult(FILE* resultOutputFile, const char* runTraceFileNa
                              static_cast<uint32_t>(n));
 
     FILE* f = resultOutputFile;
-    fprintf(f, "%s,", backendName);
+    fprintf(f, "%s,", BackendName);
     fprintf(f, "%s,", workloadName);
     fprintf(f, "%d,", results->configID);
     fprintf(f, "%d,", n);

@@ -1,5 +1,5 @@
-// The compiled-in settings of one program; the build passes their values, so the delivered
-// program and the small test program differ only here.
+// The compiled-in settings of one program and the name of the backend it links; the build
+// passes their values, so the delivered program and the test programs differ only here.
 #include "benchmark.h"
 
 extern "C" {
@@ -17,4 +17,5 @@ int latencySampleInterval = TARNWELL_LATENCY_SAMPLE_INTERVAL;
 const char* RunTraceFileName = nullptr;
 const char* LoadTraceFileName = nullptr;
 const char* ResultOutputFolder = nullptr;
+const char* const BackendName = TARNWELL_BACKEND_NAME;
 }

@@ -101,30 +101,30 @@ TEST(Options, NumbersConvertLikeAtoiButSaturate) {
     for (const auto& c : cases) EXPECT_EQ(optionToInt(c.text), c.value) << '"' << c.text << '"';
 }
 
-// Checks 3 to 6 guard compiled-in values that no option reaches, so they are set here.
-TEST(OptionsDeathTest, CompiledInValuesAreCheckedInOrder) {
+// Checks 3 to 6 guard compiled-in values that no option reaches, so all six are set here.
+TEST(OptionsDeathTest, ChecksAreMadeInTheirOrder) {
     const struct {
-        int* intSetting;
-        uint32_t* rateSetting;
+        void (*fail)();  // makes this check fail (the first also fails the second)
         const char* message;
     } cases[] = {
-        {&latencySampleInterval, nullptr, "latencySampleInterval can not be less then 1: "},
-        {&IntervalMS, nullptr, "intervalMS can not be less then 1: "},
-        {nullptr, &OpsPerSecStart, "opsPerSecStart can not be less then 1: "},
-        {nullptr, &OpsPerSecIncreasePerConfig, "opsPerSecInterval can not be less then 1: "},
+        {[] { MinNumThreads = 0, MaxNumThreads = -1; }, "^error number of treads\\(-t\\) less 1 : "},
+        {[] { MinNumThreads = 2, MaxNumThreads = 1; },
+         "^error number of treads\\(-t\\) must be less or equal to the max number of threads\\(-m\\) : "},
+        {[] { latencySampleInterval = 0; }, "^latencySampleInterval can not be less then 1: "},
+        {[] { IntervalMS = 0; }, "^intervalMS can not be less then 1: "},
+        {[] { OpsPerSecStart = 0; }, "^opsPerSecStart can not be less then 1: "},
+        {[] { OpsPerSecIncreasePerConfig = 0; }, "^opsPerSecInterval can not be less then 1: "},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EXIT(
             {
                 // This check and every later one fail: the first failing one speaks.
-                for (size_t j = i; j < std::size(cases); ++j) {
-                    if (cases[j].intSetting) *cases[j].intSetting = 0;
-                    if (cases[j].rateSetting) *cases[j].rateSetting = 0;
-                }
+                for (size_t j = std::size(cases); j-- > i;) cases[j].fail();
                 checkSettings();
                 exit(0);
             },
-            testing::ExitedWithCode(1), cases[i].message);
+            testing::ExitedWithCode(1), cases[i].message)
+            << "check " << i + 1;
     }
 }
 

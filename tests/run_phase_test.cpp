@@ -16,14 +16,22 @@
 
 namespace {
 
-// n run workers over a run trace of reads, with room for every sample they can take.
+TraceSpec readsOnly(uint32_t operations) {
+    TraceSpec spec;
+    spec.operationCount = operations;
+    spec.readProportion = 1.0f;
+    spec.insertProportion = spec.updateProportion = 0.0f;
+    return spec;
+}
+
+// n run workers over a run trace (of reads unless a spec says otherwise), with room for every
+// sample they can take.
 class RunWorkers {
    public:
-    RunWorkers(int n, uint32_t operations, uint64_t opsPerInterval) : tp_(n) {
-        TraceSpec spec;
-        spec.operationCount = operations;
-        spec.readProportion = 1.0f;
-        spec.insertProportion = spec.updateProportion = 0.0f;
+    RunWorkers(int n, uint32_t operations, uint64_t opsPerInterval)
+        : RunWorkers(n, readsOnly(operations), opsPerInterval) {}
+    RunWorkers(int n, const TraceSpec& spec, uint64_t opsPerInterval) : tp_(n) {
+        const uint32_t operations = spec.operationCount;
         pair_ = makeTracePair(spec);
         header_ = traceHeader(spec);
         sizeOfQueriesGlobal = pair_.run.size() - 29;
@@ -52,7 +60,7 @@ class RunWorkers {
         return runPhase(tp_.data(), static_cast<int>(tp_.size()), execRunQueries, duration, scriptedMeter());
     }
     threadParam_t& worker(int t) { return tp_[t]; }
-    uint32_t samples(int t) { return tp_[t].LatencySamples->numSamples[QREAD]; }
+    uint32_t samples(int t, uint8_t type = QREAD) { return tp_[t].LatencySamples->numSamples[type]; }
 
    private:
     TracePair pair_;
@@ -91,6 +99,35 @@ TEST_F(RunPhase, SamplesStartAtTheSecondLoopIntervalStaggeredByWorker) {
     latencySampleInterval = 1;
 }
 
+TEST_F(RunPhase, TheTimedQueryIsTheLastOfItsIntervalFiledUnderItsOwnType) {
+    // Seven queries an interval over three workers, on a trace whose record type follows the
+    // position modulo 7, so the type of every stored sample shows where the timed query stood.
+    // Worker 0 times the last query of its intervals, at 6 mod 7 (a read); worker k first runs
+    // floor(7 / 3) * k queries of its partial interval, which moves its timed queries to
+    // 2k + 6 mod 7: inserts for worker 1, updates for worker 2. Seventy records: ten intervals.
+    TraceSpec spec;
+    spec.operationCount = 70;
+    spec.runTypes = {QREAD, QINSERT, QREAD, QUPDATE, QREAD, QDELETE, QREAD};
+    const uint8_t sampledType[] = {QREAD, QINSERT, QUPDATE};
+    const struct {
+        int interval;
+        uint32_t samples[3];  // per worker, of its one type
+    } cases[] = {{1, {9, 8, 8}}, {2, {5, 4, 4}}};
+    for (const auto& c : cases) {
+        latencySampleInterval = c.interval;
+        RunWorkers workers(3, spec, 7);
+        workers.run();
+        for (int t = 0; t < 3; ++t) {
+            for (const uint8_t type : {QREAD, QDELETE, QINSERT, QUPDATE}) {
+                EXPECT_EQ(workers.samples(t, type), type == sampledType[t] ? c.samples[t] : 0u)
+                    << "interval " << c.interval << " worker " << t << " type " << int(type);
+            }
+            EXPECT_EQ(workers.worker(t).numExecutedQueries, 70u);
+        }
+    }
+    latencySampleInterval = 1;
+}
+
 TEST_F(RunPhase, NoQueriesPerIntervalLeavesOnlyTheTimedQueries) {
     latencySampleInterval = 1;
     RunWorkers workers(1, 5, 0);
@@ -102,11 +139,13 @@ TEST_F(RunPhase, NoQueriesPerIntervalLeavesOnlyTheTimedQueries) {
 TEST_F(RunPhase, QueriesUsedUpInsideAnIntervalStillSleepToItsEnd) {
     IntervalMS = 40;
     RunWorkers workers(1, 25, 10);  // intervals of 10, 10 and 5 queries
-    workers.run();
+    const PhaseRun run = workers.run();
     const threadParam_t& p = workers.worker(0);
     EXPECT_EQ(p.numExecutedQueries, 25u);
     EXPECT_EQ(recording::count(recording::Get), 25u);
-    EXPECT_GE(p.totalTime, 3 * 0.040 - 0.005);  // the third interval's sleep is taken
+    // The third interval's sleep is taken: it ends on the grid, three intervals after the
+    // phase's start, however late the worker began.
+    EXPECT_GE(run.time, 3 * 0.040 - 1e-9);
     EXPECT_GT(p.sleepTime, 0.0);
     EXPECT_LE(p.sleepTime, p.totalTime);
 }

@@ -41,7 +41,7 @@ TEST(Sweep, OneThreadCountRunsEveryRateBelowTheMaximum) {
     EXPECT_EQ(countOf(r.out, "starting run"), 19u);
     EXPECT_EQ(countOf(r.out, "\tsample 0 done\n"), 19u);
     const ResultFile file = readResultFile(sweep.resultPath());
-    EXPECT_TRUE(file.complete);
+    ASSERT_TRUE(file.complete);
     ASSERT_EQ(file.rows.size(), 20u);
     for (size_t row = 1; row < file.rows.size(); ++row) {
         EXPECT_EQ(file.rows[row][2], std::to_string(row));  // configID
@@ -66,7 +66,7 @@ TEST(Sweep, ThreadCountsFollowEachOtherAndConfigurationsCountOn) {
         runProgram(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "-1", "-t", "1", "-m", "3"}));
     ASSERT_TRUE(r.exited && r.status == 0) << r.err;
     const ResultFile file = readResultFile(sweep.resultPath());
-    EXPECT_TRUE(file.complete);
+    ASSERT_TRUE(file.complete);
     ASSERT_EQ(file.rows.size(), 1u + 3 * 19);
     for (size_t row = 1; row < file.rows.size(); ++row) {
         const int n = 1 + static_cast<int>((row - 1) / 19);
@@ -104,10 +104,36 @@ TEST(Sweep, OutsideUsr1EndsARunPhaseEarlyAndTheNextSampleRunsNormally) {
     kill(child.pid(), SIGKILL);
     child.wait();
     const ResultFile file = readResultFile(sweep.resultPath());
+    ASSERT_TRUE(file.complete);
     ASSERT_GE(file.rows.size(), 3u);
     EXPECT_LT(std::stoul(file.rows[1][10]), 300000u);  // cut short
     EXPECT_LT(std::stod(file.rows[1][14]), 2.5);
     EXPECT_EQ(file.rows[2][10], "300000");             // the next sample runs the whole trace
+}
+
+TEST(Sweep, TheDurationTimerCountsInStepsOfTenSeconds) {
+    // One slow test, by design: -d 1 is one step of the timer, so the first run phase lasts ten
+    // seconds, not one (a shorter step) nor twenty (a second step). At 100000 queries per second
+    // the trace would last 25 seconds.
+    TraceSpec spec = smallSpec(2500000);
+    spec.readProportion = 1.0f;
+    spec.insertProportion = spec.updateProportion = 0.0f;
+    const TraceFiles sweep(spec);
+    ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "1"}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (readResultFile(sweep.resultPath()).rows.size() < 2 && !child.ended() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(child.pid(), SIGKILL);
+    child.wait();
+    const ResultFile file = readResultFile(sweep.resultPath());
+    ASSERT_TRUE(file.complete);
+    ASSERT_GE(file.rows.size(), 2u) << "no row within 90 seconds";
+    EXPECT_EQ(file.rows[1][13], "1");  // the target runtime
+    const double runTime = std::stod(file.rows[1][14]);
+    EXPECT_GE(runTime, 10.0);
+    EXPECT_LT(runTime, 19.0);
+    EXPECT_LT(std::stoul(file.rows[1][10]), 2500000u);  // ended by the timer, not the trace
 }
 
 TEST(Sweep, StartUpOrderDecidesWhatAFailureLeaves) {

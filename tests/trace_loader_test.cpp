@@ -53,6 +53,9 @@ TEST(TraceLoaderDeathTest, EveryFailureStopsWithItsMessage) {
          "^load and run tracefiles are not generated from the same ycsb trace configuration: "},
         {"run trace of its header alone", [](TracePair& p) { p.run.resize(29); },
          "^failed to read traceFile\n: "},
+        {"run trace of a differing header alone: compared before the body is read",
+         [](TracePair& p) { applyVariant(p, Variant::headerDiffers), p.run.resize(29); },
+         "^load and run tracefiles are not generated from the same ycsb trace configuration: "},
         {"run record of type 4", [](TracePair& p) { applyVariant(p, Variant::badType); },
          "^unknown query type: "},
         {"run body ends inside its last record", [](TracePair& p) { applyVariant(p, Variant::truncated); },
@@ -139,13 +142,19 @@ TEST(TraceLoader, WellFormedPairLoadsAndPrintsSizesAndCounts) {
     free(runQueries);
 }
 
-TEST(TraceWalk, EmptyRunTraceExaminesNothing) {
+TEST(TraceWalkDeathTest, EmptyRunTraceExaminesNothing) {
     TraceSpec spec;
     spec.operationCount = 0;
     traceConfig_t trace = traceHeader(spec);
     const char body[] = {9};  // an invalid type that the walk must not look at
     sizeOfQueriesGlobal = 1;
-    verifiQueries(body, &trace, RUN);
+    // The walk stops the program when it meets the byte; returning is what is asserted.
+    EXPECT_EXIT(
+        {
+            verifiQueries(body, &trace, RUN);
+            exit(0);
+        },
+        testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

@@ -39,6 +39,14 @@ void appendRecord(std::string& out, const TraceSpec& spec, uint8_t type, uint64_
     if (type == QINSERT || type == QUPDATE) appendValue(out, spec.fieldLength, random);
 }
 
+// The run record type that a draw from [0, 1) falls on; what the proportions leave are deletes.
+uint8_t drawnType(const TraceSpec& spec, double draw) {
+    if (draw < spec.readProportion) return QREAD;
+    if (draw < spec.readProportion + spec.insertProportion) return QINSERT;
+    if (draw < spec.readProportion + spec.insertProportion + spec.updateProportion) return QUPDATE;
+    return QDELETE;
+}
+
 std::string headerBytes(const TraceSpec& spec) {
     const traceConfig_t header = traceHeader(spec);
     return std::string(reinterpret_cast<const char*>(&header), sizeof header);
@@ -68,15 +76,9 @@ TracePair makeTracePair(const TraceSpec& spec) {
     }
     uint64_t nextInsertKey = spec.recordCount;
     for (uint64_t o = 0; o < spec.operationCount; ++o) {
-        const double draw = random.unit();
-        uint8_t type = QDELETE;
-        if (draw < spec.readProportion) {
-            type = QREAD;
-        } else if (draw < spec.readProportion + spec.insertProportion) {
-            type = QINSERT;
-        } else if (draw < spec.readProportion + spec.insertProportion + spec.updateProportion) {
-            type = QUPDATE;
-        }
+        const uint8_t type = spec.runTypes.empty()
+                                 ? drawnType(spec, random.unit())
+                                 : static_cast<uint8_t>(spec.runTypes[o % spec.runTypes.size()]);
         const uint64_t key = type == QINSERT ? nextInsertKey++
                                              : (spec.recordCount ? random.next() % spec.recordCount : 0);
         appendRecord(pair.run, spec, type, key, random);

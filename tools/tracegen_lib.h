@@ -19,6 +19,7 @@ struct TraceSpec {
     uint8_t requestDistribution = 0;
     uint64_t seed = 1;
     std::string loadTypes = std::string(1, static_cast<char>(QINSERT));  // cycled over load records
+    std::string runTypes = {};  // when not empty, cycled over run records in place of the proportions
 };
 
 struct TracePair {

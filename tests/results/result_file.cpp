@@ -15,7 +15,7 @@ std::vector<std::string> cellsOf(const std::string& row) {
 }
 
 ResultFile::ResultFile(const std::string& runTrace)
-    : path_(dir_.path() + "/trace:" + runTrace.substr(runTrace.rfind('/') + 1) + "_KV:DUMMY.csv"),
+    : path_(dir_.path() + "/trace:" + runTrace.substr(runTrace.rfind('/') + 1) + "_KV:RECORDING.csv"),
       file_(InitResultFile(runTrace.c_str(), (dir_.path() + "/").c_str())) {}
 
 ResultFile::~ResultFile() {

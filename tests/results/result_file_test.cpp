@@ -33,13 +33,13 @@ TEST_F(ResultFileName, IsPrefixTraceComponentAndBackend) {
         const char* expected;
     };
     const Case cases[] = {
-        {nullptr, "traces/wl_RUN.bin", "Results/trace:wl_RUN.bin_KV:DUMMY.csv"},
-        {"out", "traces/wl_RUN.bin", "outtrace:wl_RUN.bin_KV:DUMMY.csv"},
-        {"out/", "traces/wl_RUN.bin", "out/trace:wl_RUN.bin_KV:DUMMY.csv"},
-        {"out/", "a/b/", "out/trace:b_KV:DUMMY.csv"},
-        {"out/", "//x//y", "out/trace:y_KV:DUMMY.csv"},
-        {"out/", "wl_RUN.bin", "out/trace:wl_RUN.bin_KV:DUMMY.csv"},
-        {"", "wl", "trace:wl_KV:DUMMY.csv"},
+        {nullptr, "traces/wl_RUN.bin", "Results/trace:wl_RUN.bin_KV:RECORDING.csv"},
+        {"out", "traces/wl_RUN.bin", "outtrace:wl_RUN.bin_KV:RECORDING.csv"},
+        {"out/", "traces/wl_RUN.bin", "out/trace:wl_RUN.bin_KV:RECORDING.csv"},
+        {"out/", "a/b/", "out/trace:b_KV:RECORDING.csv"},
+        {"out/", "//x//y", "out/trace:y_KV:RECORDING.csv"},
+        {"out/", "wl_RUN.bin", "out/trace:wl_RUN.bin_KV:RECORDING.csv"},
+        {"", "wl", "trace:wl_KV:RECORDING.csv"},
     };
     std::filesystem::create_directory("Results");
     std::filesystem::create_directory("out");
@@ -58,9 +58,9 @@ TEST_F(ResultFileDeathTest, MissingFolderStopsWithTwoLines) {
 }
 
 TEST_F(ResultFileName, AnExistingFileIsEmptied) {
-    std::ofstream("trace:wl_RUN.bin_KV:DUMMY.csv") << "old row,\nold row,\n";
+    std::ofstream("trace:wl_RUN.bin_KV:RECORDING.csv") << "old row,\nold row,\n";
     CloseResultFile(InitResultFile("wl_RUN.bin", ""));
-    const std::string content = readFile("trace:wl_RUN.bin_KV:DUMMY.csv");
+    const std::string content = readFile("trace:wl_RUN.bin_KV:RECORDING.csv");
     EXPECT_EQ(content.rfind("Interface,", 0), 0u);
     EXPECT_EQ(content.find("old row"), std::string::npos);
 }
@@ -91,7 +91,7 @@ TEST(ResultFileLimits, TextsUpToTheirLimitsAreTaken) {
     const std::string prefix = prefixOfLength(dir.path(), 255);
     ASSERT_EQ(prefix.size(), 255u);
     CloseResultFile(InitResultFile("wl_RUN.bin", prefix.c_str()));
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("trace:wl_RUN.bin_KV:DUMMY.csv")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("trace:wl_RUN.bin_KV:RECORDING.csv")));
 
     // The writer only names the workload from these, so they need not name real files.
     std::string path;

@@ -45,7 +45,7 @@ class ResultFullDiskDeathTest : public testing::Test {
     }
     std::string failure() const {
         return "^can not write result file " + dir_.path() +
-               "/trace:wl_RUN.bin_KV:DUMMY.csv: No space left on device\n$";
+               "/trace:wl_RUN.bin_KV:RECORDING.csv: No space left on device\n$";
     }
     TempDir dir_;
 };

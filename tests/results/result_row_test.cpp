@@ -28,7 +28,7 @@ TEST(ResultRow, FixedCellsHoldTheSample) {
     const std::vector<std::string> cells = dataRow(sampleResults(), workers);
     ASSERT_EQ(cells.size(), 60u);
     const std::vector<std::string> expected = {
-        "DUMMY",
+        "RECORDING",
         "wl",
         "3",
         "2",

@@ -103,7 +103,7 @@ TEST_F(ResultFolderFaults, AFullDiskStopsTheSweepAndKeepsTheRowsWrittenBefore) {
                                        ": No space left on device"})
         << r.err;
     const ResultFile file = readResultFile(run->keptFile());
-    EXPECT_TRUE(file.complete);
+    ASSERT_TRUE(file.complete);
     ASSERT_GE(file.rows.size(), 2u);
     EXPECT_LT(file.rows.size(), 20u);
     EXPECT_EQ(file.rows[0][0], "Interface");

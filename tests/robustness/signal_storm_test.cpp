@@ -65,7 +65,7 @@ TEST(SignalStorm, UsrSignalsThroughASweepLeaveCompleteRowsOfShortenedPhases) {
     ASSERT_TRUE(r.exited && r.status == 0) << endingOf(r) << "\n" << r.err;
     EXPECT_FALSE(sanitizerReported(r.err)) << r.err;
     const ResultFile file = readResultFile(files.resultPath());
-    EXPECT_TRUE(file.complete);
+    ASSERT_TRUE(file.complete);
     ASSERT_GE(file.rows.size(), 2u);
     for (size_t row = 1; phasesCutShort && row < file.rows.size(); ++row) {
         SCOPED_TRACE("row " + std::to_string(row));

@@ -1,5 +1,8 @@
 // A store backend for tests: it counts the calls it gets and keeps what each call was given, so a
-// test sees exactly what the driver sends. Safe under concurrent calls.
+// test sees exactly what the driver sends. Safe under concurrent calls. Linked into a whole
+// program (kv_recording), it also writes every call to the event log, and sleeps a millisecond in
+// every data call of the samples that TARNWELL_RECORDING_SLOW_SAMPLES lists (numbers from 0, by
+// comma), so that their run workers overrun every interval and sleep for none.
 #ifndef TARNWELL_RECORDING_BACKEND_H
 #define TARNWELL_RECORDING_BACKEND_H
 

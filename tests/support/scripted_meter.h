@@ -1,5 +1,6 @@
 // An energy meter for tests: energymon_get_default fills the record with slots that return
-// scripted values, so the driver's readings can be checked exactly.
+// scripted values, so the driver's readings can be checked exactly. Every slot call also goes to
+// the event log.
 #ifndef TARNWELL_SCRIPTED_METER_H
 #define TARNWELL_SCRIPTED_METER_H
 
@@ -17,6 +18,7 @@ struct Script {
     std::vector<uint64_t> readings;  // returned by successive reads; 0 once they are used up
 };
 
+// Safe to call before main: a program's own unit may script its meter as it starts.
 void set(const Script& script);
 int readCount();
 int initCount();

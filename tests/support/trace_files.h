@@ -15,8 +15,11 @@ struct TraceFiles {
 
     explicit TraceFiles(const TracePair& pair);
     explicit TraceFiles(const TraceSpec& spec, Variant variant = Variant::none);
-    // Where the program writes its rows with the prefix that argv passes.
-    std::string resultPath() const { return dir.path() + "/trace:wl_RUN.bin_KV:DUMMY.csv"; }
+    // Where a program that links the backend of that name writes its rows with the prefix that
+    // argv passes.
+    std::string resultPath(const std::string& backend = "DUMMY") const {
+        return dir.path() + "/trace:wl_RUN.bin_KV:" + backend + ".csv";
+    }
     // binary -l load -r run -o dir/, then the options.
     std::vector<std::string> argv(const std::string& binary,
                                   const std::vector<std::string>& options) const;
