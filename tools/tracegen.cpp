@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 
 #include "tracegen_lib.h"
@@ -31,6 +34,17 @@ bool parseProportion(const char* text, float& value) {
     char* end = nullptr;
     value = strtof(text, &end);
     return end != text && *end == '\0' && value >= 0.0f && value <= 1.0f;
+}
+
+// The sizes tell how far the pair is from fitting.
+int notEnoughMemory(const char* name, const TraceSpec& spec) {
+    const TraceSizes sizes = traceSizes(spec);
+    fprintf(stderr,
+            "%s: not enough memory for the traces: %llu bytes for the load trace, %llu for the "
+            "run trace\n",
+            name, static_cast<unsigned long long>(sizes.load),
+            static_cast<unsigned long long>(sizes.run));
+    return 1;
 }
 
 }  // namespace
@@ -91,9 +105,16 @@ int main(int argc, char** argv) {
         usage(argv[0]);
         return 2;
     }
-    TracePair pair = makeTracePair(spec);
+    TracePair pair;
+    try {
+        pair = makeTracePair(spec);
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory(argv[0], spec);
+    } catch (const std::length_error&) {  // a size past what a string can hold
+        return notEnoughMemory(argv[0], spec);
+    }
     applyVariant(pair, variant);
-    for (const auto& [path, bytes] : {std::pair{loadPath, pair.load}, std::pair{runPath, pair.run}}) {
+    for (const auto& [path, bytes] : {std::tie(loadPath, pair.load), std::tie(runPath, pair.run)}) {
         if (!writeFile(path, bytes)) {
             perror(path.c_str());
             return 1;

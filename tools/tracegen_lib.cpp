@@ -9,15 +9,20 @@ namespace {
 
 // splitmix64: small, seedable, the same everywhere.
 struct Random {
+    static constexpr uint64_t step = 0x9E3779B97F4A7C15ULL;
     uint64_t state;
     uint64_t next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        uint64_t z = (state += step);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
     }
     double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    // The state only counts draws, so passing over n of them is one step.
+    void skip(uint64_t n) { state += n * step; }
 };
+
+bool hasValue(uint8_t type) { return type == QINSERT || type == QUPDATE; }
 
 void appendKey(std::string& out, uint32_t keyLength, uint64_t number) {
     if (keyLength == 0) return;
@@ -36,7 +41,7 @@ void appendRecord(std::string& out, const TraceSpec& spec, uint8_t type, uint64_
                   Random& random) {
     out.push_back(static_cast<char>(type));
     appendKey(out, spec.keyLength, keyNumber);
-    if (type == QINSERT || type == QUPDATE) appendValue(out, spec.fieldLength, random);
+    if (hasValue(type)) appendValue(out, spec.fieldLength, random);
 }
 
 // The run record type that a draw from [0, 1) falls on; what the proportions leave are deletes.
@@ -50,6 +55,38 @@ uint8_t drawnType(const TraceSpec& spec, double draw) {
 std::string headerBytes(const TraceSpec& spec) {
     const traceConfig_t header = traceHeader(spec);
     return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+uint64_t recordBytes(const TraceSpec& spec, uint8_t type) {
+    return 1 + static_cast<uint64_t>(spec.keyLength) + (hasValue(type) ? spec.fieldLength : 0);
+}
+
+// A count past what memory can address stays at the largest one, so that reserving it fails
+// at once instead of wrapping to a small size.
+void addBytes(uint64_t& total, uint64_t bytes) {
+    if (__builtin_add_overflow(total, bytes, &total)) total = UINT64_MAX;
+}
+
+enum class Trace { load, run };
+
+// Draws the pair's records in file order and hands each to take(trace, type, key, random), which
+// must draw the record's value, if it has one, from random before the next record is drawn.
+template <typename Take>
+void drawRecords(const TraceSpec& spec, Take&& take) {
+    Random random{spec.seed};
+    for (uint64_t r = 0; r < spec.recordCount; ++r) {
+        const uint8_t type = static_cast<uint8_t>(spec.loadTypes[r % spec.loadTypes.size()]);
+        take(Trace::load, type, r, random);
+    }
+    uint64_t nextInsertKey = spec.recordCount;
+    for (uint64_t o = 0; o < spec.operationCount; ++o) {
+        const uint8_t type = spec.runTypes.empty()
+                                 ? drawnType(spec, random.unit())
+                                 : static_cast<uint8_t>(spec.runTypes[o % spec.runTypes.size()]);
+        const uint64_t key = type == QINSERT ? nextInsertKey++
+                                             : (spec.recordCount ? random.next() % spec.recordCount : 0);
+        take(Trace::run, type, key, random);
+    }
 }
 
 }  // namespace
@@ -67,22 +104,29 @@ traceConfig_t traceHeader(const TraceSpec& spec) {
     return header;
 }
 
+TraceSizes traceSizes(const TraceSpec& spec) {
+    TraceSizes sizes{sizeof(traceConfig_t) + (spec.recordCount == 0),
+                     sizeof(traceConfig_t) + (spec.operationCount == 0)};
+    drawRecords(spec, [&](Trace trace, uint8_t type, uint64_t, Random& random) {
+        addBytes(trace == Trace::load ? sizes.load : sizes.run, recordBytes(spec, type));
+        if (hasValue(type)) random.skip(spec.fieldLength);
+    });
+    return sizes;
+}
+
 TracePair makeTracePair(const TraceSpec& spec) {
-    Random random{spec.seed};
-    TracePair pair{headerBytes(spec), headerBytes(spec)};
-    for (uint64_t r = 0; r < spec.recordCount; ++r) {
-        const uint8_t type = static_cast<uint8_t>(spec.loadTypes[r % spec.loadTypes.size()]);
-        appendRecord(pair.load, spec, type, r, random);
-    }
-    uint64_t nextInsertKey = spec.recordCount;
-    for (uint64_t o = 0; o < spec.operationCount; ++o) {
-        const uint8_t type = spec.runTypes.empty()
-                                 ? drawnType(spec, random.unit())
-                                 : static_cast<uint8_t>(spec.runTypes[o % spec.runTypes.size()]);
-        const uint64_t key = type == QINSERT ? nextInsertKey++
-                                             : (spec.recordCount ? random.next() % spec.recordCount : 0);
-        appendRecord(pair.run, spec, type, key, random);
-    }
+    // Filled to the exact size, so that the pair never holds more than its bytes, not even while
+    // a string grows.
+    const TraceSizes sizes = traceSizes(spec);
+    const std::string header = headerBytes(spec);
+    TracePair pair;
+    pair.load.reserve(sizes.load);
+    pair.load += header;
+    pair.run.reserve(sizes.run);
+    pair.run += header;
+    drawRecords(spec, [&](Trace trace, uint8_t type, uint64_t key, Random& random) {
+        appendRecord(trace == Trace::load ? pair.load : pair.run, spec, type, key, random);
+    });
     // A body is never empty: a trace without records still carries one byte no walk reads.
     if (spec.recordCount == 0) pair.load.push_back('\0');
     if (spec.operationCount == 0) pair.run.push_back('\0');
@@ -95,7 +139,7 @@ uint64_t recordOffset(const std::string& trace, const traceConfig_t& header, uin
     for (uint64_t r = 0; r < n; ++r) {
         const uint8_t type = static_cast<uint8_t>(trace[offset]);
         offset += 1 + static_cast<uint64_t>(header.keyLength);
-        if (type == QINSERT || type == QUPDATE) offset += header.fieldlength;
+        if (hasValue(type)) offset += header.fieldlength;
     }
     return offset;
 }

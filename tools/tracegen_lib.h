@@ -36,7 +36,14 @@ enum class Variant {
     noU,            // a load key does not begin with "u"
 };
 
+struct TraceSizes {
+    uint64_t load;  // bytes, header included; UINT64_MAX when past what memory can address
+    uint64_t run;
+};
+
 traceConfig_t traceHeader(const TraceSpec& spec);
+// The sizes of the traces makeTracePair builds, found without building them.
+TraceSizes traceSizes(const TraceSpec& spec);
 TracePair makeTracePair(const TraceSpec& spec);
 // File offset of record n (from 0) of a trace built by makeTracePair.
 uint64_t recordOffset(const std::string& trace, const traceConfig_t& header, uint64_t n);

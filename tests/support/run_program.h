@@ -2,9 +2,11 @@
 #ifndef TARNWELL_RUN_PROGRAM_H
 #define TARNWELL_RUN_PROGRAM_H
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,10 @@ struct ProgramResult {
 // A running child whose standard output and error go to files of its own.
 class ChildProcess {
    public:
-    // Starts argv (argv[0] is the program's path) in workDir, or in the current directory.
-    explicit ChildProcess(const std::vector<std::string>& argv, const std::string& workDir = "");
+    // Starts argv (argv[0] is the program's path) in workDir, or in the current directory, with
+    // addressSpace bytes of address space at most when it is given.
+    explicit ChildProcess(const std::vector<std::string>& argv, const std::string& workDir = "",
+                          std::optional<rlim_t> addressSpace = std::nullopt);
     pid_t pid() const { return pid_; }
     // What the child has written to standard output so far.
     std::string outSoFar() const;
@@ -37,6 +41,7 @@ class ChildProcess {
 };
 
 // Runs argv to its end.
-ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& workDir = "");
+ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& workDir = "",
+                         std::optional<rlim_t> addressSpace = std::nullopt);
 
 #endif
