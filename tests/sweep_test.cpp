@@ -112,6 +112,11 @@ TEST(Sweep, OutsideUsr1EndsARunPhaseEarlyAndTheNextSampleRunsNormally) {
 }
 
 TEST(Sweep, TheDurationTimerCountsInStepsOfTenSeconds) {
+#if defined(__SANITIZE_THREAD__)
+    // The timer's signal reaches the main thread while it waits at the barrier, and
+    // ThreadSanitizer holds a signal back until the waiting thread leaves its wait.
+    GTEST_SKIP() << "under ThreadSanitizer a signal to a thread waiting at a barrier is deferred";
+#endif
     // One slow test, by design: -d 1 is one step of the timer, so the first run phase lasts ten
     // seconds, not one (a shorter step) nor twenty (a second step). At 100000 queries per second
     // the trace would last 25 seconds.
