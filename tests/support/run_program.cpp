@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workDir)
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workDir,
+                           int closedStream)
     : capture_(std::make_unique<TempDir>()) {
     const std::string outPath = capture_->file("stdout"), errPath = capture_->file("stderr");
     std::vector<char*> args;
@@ -22,6 +23,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        if (closedStream >= 0) close(closedStream);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
         execv(args[0], args.data());
         _exit(127);

@@ -20,8 +20,10 @@ struct ProgramResult {
 // A running child whose standard output and error go to files of its own.
 class ChildProcess {
    public:
-    // Starts argv (argv[0] is the program's path) in workDir, or in the current directory.
-    explicit ChildProcess(const std::vector<std::string>& argv, const std::string& workDir = "");
+    // Starts argv (argv[0] is the program's path) in workDir, or in the current directory, with
+    // closedStream (1 or 2; -1: none) closed instead of captured, as a shell's ">&-" leaves it.
+    explicit ChildProcess(const std::vector<std::string>& argv, const std::string& workDir = "",
+                          int closedStream = -1);
     pid_t pid() const { return pid_; }
     // What the child has written to standard output so far.
     std::string outSoFar() const;
