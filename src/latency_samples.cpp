@@ -78,6 +78,18 @@ uint32_t bodyRecordBound(const traceConfig_t* trace) {
 
 }  // namespace
 
+extern "C" uint32_t latensySamplesCapacity(const traceConfig_t* trace, int durationSeconds,
+                                           int IntervalMS, int latencySampleInterval,
+                                           uint8_t queryType) {
+    if (queryType == QDELETE) return 0;
+    const float proportion = proportionOf(trace, queryType);
+    const uint32_t ruleCapacity =
+        countsIntervals(durationSeconds)
+            ? durationCapacity(durationSeconds, IntervalMS, latencySampleInterval, proportion)
+            : traceBoundCapacity(trace, latencySampleInterval, proportion);
+    return std::min(ruleCapacity, bodyRecordBound(trace));
+}
+
 extern "C" latensySamples_t* makelatensySamplesContainer(const traceConfig_t* trace,
                                                          int durationSeconds, int IntervalMS,
                                                          int latencySampleInterval) {
@@ -87,12 +99,8 @@ extern "C" latensySamples_t* makelatensySamplesContainer(const traceConfig_t* tr
     container->maxSamples[QDELETE] = 0;
 
     for (const uint8_t q : sampledTypes) {
-        const float proportion = proportionOf(trace, q);
-        const uint32_t ruleCapacity =
-            countsIntervals(durationSeconds)
-                ? durationCapacity(durationSeconds, IntervalMS, latencySampleInterval, proportion)
-                : traceBoundCapacity(trace, latencySampleInterval, proportion);
-        const uint32_t capacity = std::min(ruleCapacity, bodyRecordBound(trace));
+        const uint32_t capacity =
+            latensySamplesCapacity(trace, durationSeconds, IntervalMS, latencySampleInterval, q);
         container->maxSamples[q] = capacity;
         container->samples[q] = nullptr;
         if (capacity == 0) continue;

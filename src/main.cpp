@@ -14,6 +14,7 @@
 #include "phase.h"
 #include "results.h"
 #include "sample.h"
+#include "standard_streams.h"
 #include "workers.h"
 
 namespace {
@@ -42,25 +43,41 @@ T* allocateWorkerData(int count) {
     return data;
 }
 
-// Each worker slot also holds a sample container; refuse a count whose slots alone would not
-// fit in memory, rather than fail or be killed part way through making them.
-void checkWorkerSlotsFit(int count) {
+// A worker slot holds a thread handle, a record, two segment-table entries and a sample
+// container whose latency arrays take arrayBytes; refuse a count whose slots would not fit
+// in memory, rather than fail or be killed part way through making them.
+void checkWorkerSlotsFit(int count, double arrayBytes) {
     const double perSlot = sizeof(pthread_t) + sizeof(threadParam_t) + sizeof(latensySamples_t) +
-                           sizeof(uint32_t) + sizeof(uint64_t) + static_cast<double>(sysconf(_SC_PAGESIZE));
+                           sizeof(uint32_t) + sizeof(uint64_t) + static_cast<double>(sysconf(_SC_PAGESIZE)) +
+                           arrayBytes;
     const double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
     if (perSlot * count > memory) stopNoWorkerData(count);
+}
+
+// What the latency arrays of one slot take, sized as its container will size them.
+double latencyArrayBytes() {
+    double bytes = 0;
+    for (uint8_t q = QREAD; q <= QUPDATE; ++q)
+        bytes += static_cast<double>(latensySamplesCapacity(&trace, DurationSeconds, IntervalMS,
+                                                            latencySampleInterval, q)) *
+                 sizeof(double);
+    return bytes;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything can open a file or print, getopt's messages included.
+    openClosedStandardStreams();
     // Progress lines are meant to be watched, also through a pipe or in a log file; they are
     // printed only outside the measured spans, so line buffering costs no measurement.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     readOptions(argc, argv);
     checkSettings();
 
-    checkWorkerSlotsFit(MaxNumThreads);
+    // The latency arrays are sized by the run trace, which is not loaded yet; checked without
+    // them first, a hopeless count never reaches the allocations of the handles and records.
+    checkWorkerSlotsFit(MaxNumThreads, 0);
     pthread_t* threads = allocateWorkerData<pthread_t>(MaxNumThreads);
     threadParam_t* tp = allocateWorkerData<threadParam_t>(MaxNumThreads);
     signal(SIGUSR1, stoppRun);
@@ -69,6 +86,7 @@ int main(int argc, char** argv) {
     energymon em;
     initEnergymon(em);
     loadTraceAndTraceConfig(&trace, LoadTraceFileName, RunTraceFileName, loadQueries, runQueries);
+    checkWorkerSlotsFit(MaxNumThreads, latencyArrayBytes());
     FILE* resultOutputFile = InitResultFile(RunTraceFileName, ResultOutputFolder);
     pthread_attr_t attr;
     pthread_attr_init(&attr);

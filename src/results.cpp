@@ -101,6 +101,28 @@ void getFilePathEnd(const char* Inputfile, char* inputFileEnd) {
              "last component of the run trace path");
 }
 
+// Cell 2 of a data row, in buffer (256 bytes): the last path component read by strtok with the
+// set "_RUN", or the whole component when it holds only characters of the set.
+const char* workloadName(const char* runTraceFileName, char* buffer) {
+    getFilePathEnd(runTraceFileName, buffer);
+    char* position = nullptr;
+    const char* name = strtok_r(buffer, "_RUN", &position);
+    return name != nullptr ? name : buffer;
+}
+
+// Cells are neither quoted nor escaped, so a workload name with a comma, a line break or a quote
+// would shift or split every row; such a name stops the program before any measurement.
+void checkWorkloadName(const char* runTraceFileName) {
+    char buffer[componentBytes];
+    const char* name = workloadName(runTraceFileName, buffer);
+    if (strpbrk(name, ",\n\r\"") == nullptr) return;
+    fprintf(stderr,
+            "run trace %s: its workload name \"%s\" holds a comma, line break or double quote, "
+            "which a result cell can not hold\n",
+            runTraceFileName, name);
+    exit(1);
+}
+
 void printSeconds(FILE* file, double value) {
     fprintf(file, "%.*e,", precision, value);
 }
@@ -191,6 +213,7 @@ double joulePerOperation(uint64_t energyUJ, uint32_t operations) {
 }  // namespace
 
 extern "C" FILE* InitResultFile(const char* Inputfile, const char* ResultPath) {
+    checkWorkloadName(Inputfile);
     char inputFileEnd[componentBytes];
     getFilePathEnd(Inputfile, inputFileEnd);
     char outPutPath[prefixBytes];
@@ -212,10 +235,7 @@ extern "C" void CompileResult(FILE* resultOutputFile, const char* runTraceFileNa
                               const results_t* results, const threadParam_t* tp,
                               int durationSeconds) {
     char buffer[componentBytes];
-    getFilePathEnd(runTraceFileName, buffer);
-    char* position = nullptr;
-    const char* workloadName = strtok_r(buffer, "_RUN", &position);
-    if (workloadName == nullptr) workloadName = buffer;
+    const char* workload = workloadName(runTraceFileName, buffer);
 
     const int n = results->currentNumThreads;
     double resTargetRate = 0.0, resAvgRunTime = 0.0, resAvgSleepTime = 0.0;
@@ -234,7 +254,7 @@ extern "C" void CompileResult(FILE* resultOutputFile, const char* runTraceFileNa
 
     FILE* f = resultOutputFile;
     fprintf(f, "%s,", BackendName);
-    fprintf(f, "%s,", workloadName);
+    fprintf(f, "%s,", workload);
     fprintf(f, "%d,", results->configID);
     fprintf(f, "%d,", n);
     fprintf(f, "%u,", totalNumRecord);

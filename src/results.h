@@ -40,6 +40,9 @@ typedef struct latensySamples {
 // outlives destroylatensySamples, so its owner frees it.
 latensySamples_t* makelatensySamplesContainer(const traceConfig_t* trace, int durationSeconds,
                                               int IntervalMS, int latencySampleInterval);
+// The capacity that makelatensySamplesContainer gives queryType's array (0 for deletes).
+uint32_t latensySamplesCapacity(const traceConfig_t* trace, int durationSeconds, int IntervalMS,
+                                int latencySampleInterval, uint8_t queryType);
 // Forgets the stored samples; arrays and capacities stay.
 void resetlatensySamples(latensySamples_t* latensySamples);
 // Frees the arrays and leaves a container that stores nothing.
@@ -58,7 +61,8 @@ static inline void setLatensySample(latensySamples_t* latensySamples, double tim
 
 // Creates (or empties) the result file named from the prefix ResultPath (null: "Results/"),
 // the last component of the run trace path Inputfile and the backend, and writes the header row.
-// Stops the program with status 1 when a text is too long or the file cannot be opened.
+// Stops the program with status 1 when a text is too long, when the workload name taken from
+// Inputfile would hold a comma, line break or double quote, or when the file cannot be opened.
 FILE* InitResultFile(const char* Inputfile, const char* ResultPath);
 // Appends the data row of one sample from results and its first currentNumThreads workers, and
 // flushes it. When the row cannot be written, cuts the file back to the rows that reached it

@@ -19,13 +19,19 @@ struct ProgramResult {
     std::string err;
 };
 
+// What a child starts with beyond its arguments.
+struct ChildLimits {
+    std::optional<rlim_t> addressSpace = {};  // bytes of address space at most
+    int closedStream = -1;                    // 1 or 2: closed instead of captured, as ">&-" leaves it
+};
+
 // A running child whose standard output and error go to files of its own.
 class ChildProcess {
    public:
     // Starts argv (argv[0] is the program's path) in workDir, or in the current directory, with
-    // addressSpace bytes of address space at most when it is given.
+    // the limits that are given.
     explicit ChildProcess(const std::vector<std::string>& argv, const std::string& workDir = "",
-                          std::optional<rlim_t> addressSpace = std::nullopt);
+                          const ChildLimits& limits = {});
     pid_t pid() const { return pid_; }
     // What the child has written to standard output so far.
     std::string outSoFar() const;
@@ -42,6 +48,6 @@ class ChildProcess {
 
 // Runs argv to its end.
 ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& workDir = "",
-                         std::optional<rlim_t> addressSpace = std::nullopt);
+                         const ChildLimits& limits = {});
 
 #endif

@@ -70,7 +70,7 @@ class TracegenUnderLimit : public testing::Test {
     }
 
     ProgramResult runWithin(rlim_t addressSpace) const {
-        return runProgram(toolArgv(spec, load, run), "", addressSpace);
+        return runProgram(toolArgv(spec, load, run), "", {.addressSpace = addressSpace});
     }
     rlim_t pairBytes() const { return sizes.load + sizes.run; }
 
