@@ -6,6 +6,7 @@
 
 #include "phase.h"
 #include "query_executor.h"
+#include "trace_walk.h"
 #include "workers.h"
 
 extern "C" void setThreadParams(threadParam_t* tp, int currentNumThreads, double operationsPerThreadPerSec) {

@@ -67,16 +67,22 @@ const char* const fixedHeaderCells[] = {
     exit(1);
 }
 
-// A write that failed part way leaves the start of a row in the file: it is cut back to the
-// rows that reached it whole, so a reader never meets a partial row. The C library drops what a
-// failed write could not place, so exit does not write it again after the cut.
-[[noreturn]] void stopUnwritten() {
+// Says on standard error which result file could not be written, with the cause that errno holds.
+void reportUnwritten() {
     const int cause = errno;
     char message[fileNameBytes + 32];
     snprintf(message, sizeof message, "can not write result file %s", resultFileName);
     errno = cause;
     perror(message);
-    if (truncate(resultFileName, completeRowsEnd) != 0)
+}
+
+// A write that failed part way leaves the start of a row in the file: it is cut back to the
+// rows that reached it whole, so a reader never meets a partial row. The cut goes through the
+// stream's own descriptor, as the name may by now stand for another file. The C library drops
+// what a failed write could not place, so exit does not write it again after the cut.
+[[noreturn]] void stopUnwritten(FILE* stream) {
+    reportUnwritten();
+    if (ftruncate(fileno(stream), completeRowsEnd) != 0)
         perror("can not cut the result file back to its complete rows");
     exit(1);
 }
@@ -277,11 +283,16 @@ extern "C" void CompileResult(FILE* resultOutputFile, const char* runTraceFileNa
     printLatensySamplesResult(f, tp, n);
     fputc('\n', f);
     // The error indicator also catches a write that failed before the flush.
-    if (fflush(f) != 0 || ferror(f)) stopUnwritten();
+    if (fflush(f) != 0 || ferror(f)) stopUnwritten(f);
     completeRowsEnd = ftello(f);
 }
 
 extern "C" void CloseResultFile(FILE* resultOutputFile) {
-    const bool failedBefore = ferror(resultOutputFile) != 0;
-    if (fclose(resultOutputFile) != 0 || failedBefore) stopUnwritten();
+    // Flushed before the close, while the descriptor that a failure is cut through still exists.
+    if (fflush(resultOutputFile) != 0 || ferror(resultOutputFile)) stopUnwritten(resultOutputFile);
+    // Every byte has reached the file whole; only the close itself can fail now.
+    if (fclose(resultOutputFile) != 0) {
+        reportUnwritten();
+        exit(1);
+    }
 }

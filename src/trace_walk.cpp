@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "binarytrace.h"
+#include "trace_walk.h"
 
 extern "C" uint64_t recordLength(uint8_t type, const traceConfig_t* trace) {
     const uint64_t keyRecord = 1 + static_cast<uint64_t>(trace->keyLength);

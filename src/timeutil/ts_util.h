@@ -1,7 +1,9 @@
-// Helpers on struct timespec (seconds and nanoseconds), passed and returned by value.
+// Helpers on struct timespec (seconds and nanoseconds), passed and returned by value. A C header,
+// so drivers written in C call them too.
 #ifndef TARNWELL_TS_UTIL_H
 #define TARNWELL_TS_UTIL_H
 
+#include <stdbool.h>
 #include <stdint.h>
 #include <time.h>
 

@@ -87,8 +87,18 @@ struct timeval tvTruncate(struct timeval fullTime, TvUnit unit) {
     return {tvTM2T(&fields), 0};
 }
 
+// One field as a signed 32-bit XDR integer. On a 64-bit system libtirpc's xdr_long does not
+// sign-extend what it decodes (FF FF FF FF gives 4294967295), so a decoded field is read again
+// from its low 32 bits.
+static bool_t xdrSigned32(XDR* xdrStream, long* field) {
+    if (!xdr_long(xdrStream, field)) return 0;
+    if (xdrStream->x_op == XDR_DECODE)
+        *field = static_cast<int32_t>(static_cast<uint32_t>(*field));
+    return 1;
+}
+
 bool_t xdr_timeval(XDR* xdrStream, struct timeval* time) {
-    if (!xdr_long(xdrStream, &time->tv_sec)) return 0;
-    if (!xdr_long(xdrStream, &time->tv_usec)) return 0;
+    if (!xdrSigned32(xdrStream, &time->tv_sec)) return 0;
+    if (!xdrSigned32(xdrStream, &time->tv_usec)) return 0;
     return 1;
 }

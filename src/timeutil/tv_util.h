@@ -1,4 +1,5 @@
-// Helpers on struct timeval (seconds and microseconds), passed and returned by value.
+// Helpers on struct timeval (seconds and microseconds), passed and returned by value. A C++ header
+// with C linkage: its enumeration has an underlying type, which C does not know.
 #ifndef TARNWELL_TV_UTIL_H
 #define TARNWELL_TV_UTIL_H
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "time_fields.h"
+#include "ts_c_caller.h"
 #include "ts_util.h"
 #include "tv_util.h"
 
@@ -91,6 +92,13 @@ TEST(ShowDeathTest, BuffersRotateFromBufferOnePerFunction) {
             exit(0);
         },
         testing::ExitedWithCode(0), testing::Eq(std::string()));
+}
+
+// The header compiles as C, and a bool passed from C chooses the zone.
+TEST(Show, ServesCCode) {
+    useZone(kTwoEast);
+    EXPECT_STREQ(c_show_sum({kJune11, 0}, 60.5, false, nullptr), "2016-163-14:06:09.500000");
+    EXPECT_STREQ(c_show_sum({kJune11, 0}, 60.5, true, "%H:%M"), "16:06");
 }
 
 int64_t microseconds(struct timeval t) {

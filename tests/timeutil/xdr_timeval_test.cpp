@@ -1,4 +1,5 @@
-// The XDR coding of a timeval: its 8 bytes, decoding back, and streams that fail part way.
+// The XDR coding of a timeval: its 8 bytes, decoding back, signed fields, and streams that fail
+// part way.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -39,6 +40,44 @@ TEST(XdrTimeval, MemoryStreams) {
         EXPECT_EQ(xdr_timeval(&stream, &time), c.want) << c.size;
         EXPECT_EQ(fields(time), c.wantFields) << c.size;
     }
+}
+
+// Negative and boundary fields: each value encodes to its bytes, and those bytes, written here
+// by hand, decode back to the value, so a decode that does not sign-extend is caught.
+TEST(XdrTimeval, SignedFieldsBothWays) {
+    constexpr int64_t kMin32 = INT32_MIN;
+    constexpr int64_t kMax32 = INT32_MAX;
+    const struct {
+        Fields value;
+        Bytes wire;
+    } cases[] = {
+        {{-1, -1}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {{kMin32, kMax32}, {0x80, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xFF}},
+        {{kMax32, kMin32}, {0x7F, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00}},
+        {{-5, -999'999}, {0xFF, 0xFF, 0xFF, 0xFB, 0xFF, 0xF0, 0xBD, 0xC1}},
+    };
+    for (const auto& c : cases) {
+        Bytes bytes{};
+        XDR stream;
+        xdrmem_create(&stream, reinterpret_cast<char*>(bytes.data()), bytes.size(), XDR_ENCODE);
+        struct timeval time = tv(c.value);
+        EXPECT_EQ(xdr_timeval(&stream, &time), 1) << c.value.first;
+        EXPECT_EQ(bytes, c.wire) << c.value.first;
+
+        Bytes wire = c.wire;
+        xdrmem_create(&stream, reinterpret_cast<char*>(wire.data()), wire.size(), XDR_DECODE);
+        time = tv({kUntouched, kUntouched});
+        EXPECT_EQ(xdr_timeval(&stream, &time), 1) << c.value.first;
+        EXPECT_EQ(fields(time), c.value) << c.value.first;
+    }
+
+    // The seconds keep their sign when the stream ends before the microseconds.
+    Bytes wire = cases[0].wire;
+    XDR stream;
+    xdrmem_create(&stream, reinterpret_cast<char*>(wire.data()), 4, XDR_DECODE);
+    struct timeval time = tv({kUntouched, kUntouched});
+    EXPECT_EQ(xdr_timeval(&stream, &time), 0);
+    EXPECT_EQ(fields(time), Fields(-1, kUntouched));
 }
 
 // A stream that refuses every field and counts how often it is asked for one.
