@@ -22,7 +22,7 @@ void limitFileSize() {
 
 TEST(ResultMovedFileDeathTest, AFailedRowIsCutFromTheStreamsFileNotFromItsName) {
     TempDir dir;
-    const std::string name = dir.file("trace:wl_RUN.bin_KV:DUMMY.csv");
+    const std::string name = dir.file("trace:wl_RUN.bin_KV:RECORDING.csv");
     const std::string moved = dir.file("moved.csv");
     const std::string other = "another file under the old name\n";
     results_t results{};
