@@ -1,6 +1,6 @@
 // Creating the result file: its name from the prefix and the run trace, the failures of opening
 // it, the limits of its texts, and rows that reach the file as soon as they are written.
-#include "result_file.h"
+#include "result_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST_F(ResultFileName, AnExistingFileIsEmptied) {
 }
 
 TEST(ResultFileRows, EachIsInTheFileWhenCompileResultReturns) {
-    ResultFile file;
+    ResultUnderTest file;
     Workers workers({WorkerSpec{}});
     results_t results{};
     results.currentNumThreads = 1;

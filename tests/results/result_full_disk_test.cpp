@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "result_file.h"
+#include "result_under_test.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The header row of the result file, text for text.
 #include <gtest/gtest.h>
 
-#include "result_file.h"
+#include "result_under_test.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string expectedHeader() {
 }
 
 TEST(ResultHeader, IsTheSixtyCellsInTheirOrder) {
-    ResultFile file;
+    ResultUnderTest file;
     file.close();
     const std::string content = readFile(file.path());
     EXPECT_EQ(content, expectedHeader());

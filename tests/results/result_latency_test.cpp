@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "result_file.h"
+#include "result_under_test.h"
 
 namespace {
 

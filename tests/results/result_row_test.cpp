@@ -1,7 +1,7 @@
 // The 21 fixed cells of a data row, and the workload name taken from the run trace's path.
 #include <gtest/gtest.h>
 
-#include "result_file.h"
+#include "result_under_test.h"
 
 namespace {
 

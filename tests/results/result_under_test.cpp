@@ -1,5 +1,5 @@
 // The result writer's test fixtures: a result file read back as cells, and hand-made worker records.
-#include "result_file.h"
+#include "result_under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +14,20 @@ std::vector<std::string> cellsOf(const std::string& row) {
     return cells;
 }
 
-ResultFile::ResultFile(const std::string& runTrace)
+ResultUnderTest::ResultUnderTest(const std::string& runTrace)
     : path_(dir_.path() + "/trace:" + runTrace.substr(runTrace.rfind('/') + 1) + "_KV:RECORDING.csv"),
       file_(InitResultFile(runTrace.c_str(), (dir_.path() + "/").c_str())) {}
 
-ResultFile::~ResultFile() {
+ResultUnderTest::~ResultUnderTest() {
     close();
 }
 
-void ResultFile::close() {
+void ResultUnderTest::close() {
     if (file_ != nullptr) CloseResultFile(file_);
     file_ = nullptr;
 }
 
-std::vector<std::string> ResultFile::lines() const {
+std::vector<std::string> ResultUnderTest::lines() const {
     std::vector<std::string> rows;
     std::string row;
     std::istringstream in(readFile(path_));
@@ -59,7 +59,7 @@ Workers::Workers(std::vector<WorkerSpec> specs)
 
 std::vector<std::string> dataRow(const results_t& results, const Workers& workers,
                                  const char* runTrace, int durationSeconds) {
-    ResultFile file;
+    ResultUnderTest file;
     CompileResult(file.stream(), runTrace, &results, workers.tp(), durationSeconds);
     const std::vector<std::string> rows = file.lines();
     EXPECT_EQ(rows.size(), 2u);

@@ -1,7 +1,7 @@
 // Fixtures of the result writer's tests: a result file in a fresh folder read back as rows and
 // cells, and the worker records of one sample built from plain values.
-#ifndef TARNWELL_RESULT_FILE_H
-#define TARNWELL_RESULT_FILE_H
+#ifndef TARNWELL_RESULT_UNDER_TEST_H
+#define TARNWELL_RESULT_UNDER_TEST_H
 
 #include <cstdio>
 #include <string>
@@ -15,12 +15,12 @@ std::vector<std::string> cellsOf(const std::string& row);
 
 // A result file made by InitResultFile under a fresh folder, closed at the end unless the test
 // closed it.
-class ResultFile {
+class ResultUnderTest {
    public:
-    explicit ResultFile(const std::string& runTrace = "traces/wl_RUN.bin");
-    ~ResultFile();
-    ResultFile(const ResultFile&) = delete;
-    ResultFile& operator=(const ResultFile&) = delete;
+    explicit ResultUnderTest(const std::string& runTrace = "traces/wl_RUN.bin");
+    ~ResultUnderTest();
+    ResultUnderTest(const ResultUnderTest&) = delete;
+    ResultUnderTest& operator=(const ResultUnderTest&) = delete;
 
     FILE* stream() const { return file_; }
     const std::string& path() const { return path_; }
