@@ -152,6 +152,7 @@ TEST_F(RecordedSweep, EachSampleHasAStoreOfItsOwnThatGetsExactlyItsPhasesRecords
         SCOPED_TRACE("sample " + std::to_string(s));
         const SampleEvents& sample = samples[s];
         const int n = std::stoi(run_->rows.rows[s + 1][3]);
+        EXPECT_EQ(run_->rows.rows[s + 1][0], "RECORDING");  // the backend this program links
         ASSERT_EQ(sample.reads.size(), 6u);  // idle, load and run: a start and an end each
         // The one handle, made before the idle reading and ended once the row is in the file.
         EXPECT_EQ(sample.reads[0], 1u);
