@@ -24,7 +24,7 @@ TraceSpec readsOnly(uint32_t operations) {
     return spec;
 }
 
-// n run workers over a run trace (of reads unless a spec says otherwise), with room for every
+// n run workers over a run trace (of reads unless a TraceSpec is given), with room for every
 // sample they can take.
 class RunWorkers {
    public:
