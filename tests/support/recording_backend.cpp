@@ -25,7 +25,8 @@ const char* const names[] = {"init", "destroy", "insert", "update", "get", "dele
 
 std::set<uint64_t> slowSamples() {
     std::set<uint64_t> samples;
-    std::istringstream list(getenv("TARNWELL_RECORDING_SLOW_SAMPLES") ? getenv("TARNWELL_RECORDING_SLOW_SAMPLES") : "");
+    const char* listed = getenv("TARNWELL_RECORDING_SLOW_SAMPLES");
+    std::istringstream list(listed != nullptr ? listed : "");
     for (std::string number; std::getline(list, number, ',');)
         if (!number.empty()) samples.insert(std::stoull(number));
     return samples;
