@@ -5,22 +5,41 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <type_traits>
 
+#include "trace_output.h"
 #include "tracegen_lib.h"
 
 namespace {
 
 void usage(const char* name) {
+    const TraceSpec defaults;
     fprintf(stderr,
-            "Usage: %s --load FILE --run FILE [--key-length N] [--value-length N] [--records N]\n"
-            "       [--operations N] [--read P] [--insert P] [--update P] [--distribution B]\n"
-            "       [--seed S] [--variant none|short-header|header-differs|bad-type|truncated|no-u]\n"
-            "Run records are reads, inserts and updates in the given proportions, deletes the rest.\n",
-            name);
+            "Usage: %s --load FILE --run FILE [OPTION VALUE]...\n"
+            "Writes a load trace and a run trace with one header, overwriting files that are there.\n"
+            "If writing fails, neither is left as a trace: files it created are removed, others "
+            "emptied.\n"
+            "  --key-length N    bytes of every key, at least 1 (default %u)\n"
+            "  --value-length N  bytes of every value (default %u)\n"
+            "  --records N       load records (default %u)\n"
+            "  --operations N    run records (default %u)\n"
+            "  --read P, --insert P, --update P\n"
+            "                    shares of the run records, each from 0 to 1, together at most 1;\n"
+            "                    deletes take the rest. None given: read %g, insert %g, update %g;\n"
+            "                    once any is given, those not given are 0.\n"
+            "  --distribution B  the header's request distribution byte, 0 to 255 (default %u);\n"
+            "                    only the header holds it: keys are drawn uniformly whatever it says\n"
+            "  --seed S          seed of the records' draws (default %llu)\n"
+            "  --variant V       none (default), short-header, header-differs, bad-type, truncated\n"
+            "                    or no-u\n",
+            name, defaults.keyLength, defaults.fieldLength, defaults.recordCount,
+            defaults.operationCount, static_cast<double>(defaults.readProportion),
+            static_cast<double>(defaults.insertProportion),
+            static_cast<double>(defaults.updateProportion), defaults.requestDistribution,
+            static_cast<unsigned long long>(defaults.seed));
 }
 
 bool parseUnsigned(const char* text, unsigned long long limit, unsigned long long& value) {
@@ -30,11 +49,27 @@ bool parseUnsigned(const char* text, unsigned long long limit, unsigned long lon
     return errno == 0 && end != text && *end == '\0' && text[0] != '-' && value <= limit;
 }
 
-bool parseProportion(const char* text, float& value) {
+bool parseProportion(const char* text, std::optional<double>& value) {
     char* end = nullptr;
-    value = strtof(text, &end);
-    return end != text && *end == '\0' && value >= 0.0f && value <= 1.0f;
+    value = strtod(text, &end);
+    return end != text && *end == '\0' && *value >= 0.0 && *value <= 1.0;
 }
+
+// The run record shares the command line gives. Once any is given, those not given are 0.
+struct GivenProportions {
+    std::optional<double> read, insert, update;
+
+    bool any() const { return read || insert || update; }
+    double sum() const { return read.value_or(0.0) + insert.value_or(0.0) + update.value_or(0.0); }
+    // Decimal shares that make 1 (0.1, 0.2 and 0.7) may sum to a few units of the last place
+    // above it, which is not past it.
+    bool pastOne() const { return sum() > 1.0 + 1e-9; }
+    void applyTo(TraceSpec& spec) const {
+        spec.readProportion = static_cast<float>(read.value_or(0.0));
+        spec.insertProportion = static_cast<float>(insert.value_or(0.0));
+        spec.updateProportion = static_cast<float>(update.value_or(0.0));
+    }
+};
 
 // The sizes tell how far the pair is from fitting.
 int notEnoughMemory(const char* name, const TraceSpec& spec) {
@@ -53,6 +88,7 @@ int main(int argc, char** argv) {
     TraceSpec spec;
     std::string loadPath, runPath;
     Variant variant = Variant::none;
+    GivenProportions proportions;
     for (int i = 1; i < argc; ++i) {
         const char* option = argv[i];
         if (i + 1 >= argc) {
@@ -81,11 +117,11 @@ int main(int argc, char** argv) {
         } else if (!strcmp(option, "--operations")) {
             ok = number(UINT32_MAX, spec.operationCount);
         } else if (!strcmp(option, "--read")) {
-            ok = parseProportion(value, spec.readProportion);
+            ok = parseProportion(value, proportions.read);
         } else if (!strcmp(option, "--insert")) {
-            ok = parseProportion(value, spec.insertProportion);
+            ok = parseProportion(value, proportions.insert);
         } else if (!strcmp(option, "--update")) {
-            ok = parseProportion(value, spec.updateProportion);
+            ok = parseProportion(value, proportions.update);
         } else if (!strcmp(option, "--distribution")) {
             ok = number(UINT8_MAX, spec.requestDistribution);
         } else if (!strcmp(option, "--seed")) {
@@ -105,6 +141,13 @@ int main(int argc, char** argv) {
         usage(argv[0]);
         return 2;
     }
+    if (proportions.pastOne()) {
+        fprintf(stderr, "%s: the read, insert and update proportions sum to %.9g, past 1\n", argv[0],
+                proportions.sum());
+        usage(argv[0]);
+        return 2;
+    }
+    if (proportions.any()) proportions.applyTo(spec);
     TracePair pair;
     try {
         pair = makeTracePair(spec);
@@ -114,11 +157,10 @@ int main(int argc, char** argv) {
         return notEnoughMemory(argv[0], spec);
     }
     applyVariant(pair, variant);
-    for (const auto& [path, bytes] : {std::tie(loadPath, pair.load), std::tie(runPath, pair.run)}) {
-        if (!writeFile(path, bytes)) {
-            perror(path.c_str());
-            return 1;
-        }
+    const std::string failed = writeTraces({{loadPath, pair.load}, {runPath, pair.run}});
+    if (!failed.empty()) {
+        perror(failed.c_str());
+        return 1;
     }
     return 0;
 }

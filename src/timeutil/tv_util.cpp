@@ -97,7 +97,16 @@ static bool_t xdrSigned32(XDR* xdrStream, long* field) {
     return 1;
 }
 
+static bool fitsSigned32(const struct timeval& time) {
+    auto fits = [](long field) { return field >= INT32_MIN && field <= INT32_MAX; };
+    return fits(time.tv_sec) && fits(time.tv_usec);
+}
+
 bool_t xdr_timeval(XDR* xdrStream, struct timeval* time) {
+    // libtirpc's xdr_long encodes the low 32 bits of any long and reports success, so a field
+    // past the signed range (a time after January 2038) would decode as another time. Both are
+    // checked before either is written, so a refused value leaves no half of itself on the stream.
+    if (xdrStream->x_op == XDR_ENCODE && !fitsSigned32(*time)) return 0;
     if (!xdrSigned32(xdrStream, &time->tv_sec)) return 0;
     if (!xdrSigned32(xdrStream, &time->tv_usec)) return 0;
     return 1;

@@ -55,7 +55,8 @@ time_t tvTM2T(struct tm* ymdhms);
 // seconds. (-1, 0) when the time cannot be broken down or represented.
 struct timeval tvTruncate(struct timeval fullTime, TvUnit unit);
 // XDR routine: codes tv_sec, then tv_usec, each as a signed 32-bit XDR integer. 1 when both were
-// coded; 0 when either failed, and tv_usec is not touched when tv_sec failed.
+// coded; 0 when either failed, and tv_usec is not touched when tv_sec failed. Encoding a value
+// with a field outside the signed 32-bit range gives 0 and writes nothing.
 bool_t xdr_timeval(XDR* xdrStream, struct timeval* time);
 
 #ifdef __cplusplus

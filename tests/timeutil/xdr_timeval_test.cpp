@@ -1,5 +1,5 @@
-// The XDR coding of a timeval: its 8 bytes, decoding back, signed fields, and streams that fail
-// part way.
+// The XDR coding of a timeval: its 8 bytes, decoding back, signed fields, values too wide for a
+// field, and streams that fail part way.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -78,6 +78,39 @@ TEST(XdrTimeval, SignedFieldsBothWays) {
     struct timeval time = tv({kUntouched, kUntouched});
     EXPECT_EQ(xdr_timeval(&stream, &time), 0);
     EXPECT_EQ(fields(time), Fields(-1, kUntouched));
+}
+
+// Each field at the edges of the signed 32-bit range and just past them: a value that fits is
+// coded whole, one that does not is refused before either field reaches the stream, so a
+// refused tv_usec leaves no seconds behind it.
+TEST(XdrTimeval, EncodingRefusesAFieldPastTheSigned32BitRange) {
+    constexpr int64_t kTwoTo31 = int64_t{1} << 31;
+    constexpr unsigned char kFill = 0xA5;
+    const struct {
+        int64_t edge;
+        bool fits;
+    } cases[] = {
+        {INT32_MAX, true},  {INT32_MIN, true},          {kTwoTo31, false},
+        {kTwoTo31 + 5, false}, {-kTwoTo31 - 1, false},
+    };
+    for (const auto& [edge, fits] : cases) {
+        for (const Fields& value : {Fields{edge, 0}, Fields{0, edge}}) {
+            SCOPED_TRACE(testing::Message() << "{" << value.first << ", " << value.second << "}");
+            Bytes bytes;
+            bytes.fill(kFill);
+            XDR stream;
+            xdrmem_create(&stream, reinterpret_cast<char*>(bytes.data()), bytes.size(), XDR_ENCODE);
+            struct timeval time = tv(value);
+            EXPECT_EQ(xdr_timeval(&stream, &time), fits ? 1 : 0);
+            EXPECT_EQ(xdr_getpos(&stream), fits ? 8u : 0u);
+            if (!fits) {
+                Bytes untouched;
+                untouched.fill(kFill);
+                EXPECT_EQ(bytes, untouched);
+            }
+            EXPECT_EQ(fields(time), value);
+        }
+    }
 }
 
 // A stream that refuses every field and counts how often it is asked for one.
