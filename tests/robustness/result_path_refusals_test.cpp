@@ -111,7 +111,10 @@ TEST(ResultPathRefusals, ALinkToAFileOfItsOwnIsFollowed) {
         SCOPED_TRACE(targetExists ? "a link to an earlier result" : "a dangling link");
         const TraceFiles f(spec);
         const std::string target = f.dir.file("kept.csv");
-        if (targetExists && !writeFile(target, "rows of an earlier run,\n")) FAIL() << "write";
+        // Longer than the rows of this run, so what is not emptied away shows behind them.
+        std::string earlier;
+        for (int row = 0; row < 20000; ++row) earlier += "a row of an earlier run,\n";
+        if (targetExists && !writeFile(target, earlier)) FAIL() << "write";
         std::filesystem::create_symlink(target, f.resultPath());
         const ProgramResult r = runBounded({f.argv(TARNWELL_SMALL_BINARY, {"-d", "-1"}), ""}, 20);
         ASSERT_TRUE(r.exited) << endingOf(r);
@@ -120,7 +123,7 @@ TEST(ResultPathRefusals, ALinkToAFileOfItsOwnIsFollowed) {
         const ResultFile file = readResultFile(target);
         EXPECT_TRUE(file.complete);
         ASSERT_GE(file.rows.size(), 2u);
-        EXPECT_EQ(file.rows[0][0], "Interface");  // the earlier rows emptied away
+        EXPECT_EQ(file.rows[0][0], "Interface");
     }
 }
 
