@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     readOptions(argc, argv);
     checkSettings();
+    // A refused or busy result file is met before minutes of loading a large trace.
+    ReserveResultFile(RunTraceFileName, ResultOutputFolder, LoadTraceFileName);
 
     // The latency arrays are sized by the run trace, which is not loaded yet; checked without
     // them first, a hopeless count never reaches the allocations of the handles and records.

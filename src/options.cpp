@@ -74,6 +74,9 @@ extern "C" void readOptions(int argc, char** argv) {
                 exit(-1);
         }
     }
+    // Nothing reads an operand, so one left by a typo ("- m 3") would silently run another sweep.
+    for (int operand = optind; operand < argc; ++operand)
+        fprintf(stderr, "operand \"%s\" ignored: it is not an option\n", argv[operand]);
 }
 
 extern "C" void checkSettings(void) {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "open_failure.h"
+#include "result_file_claim.h"
 
 // Record-type names, indexed by the type byte.
 static const char* const queryTypes[] = {"read", "delete", "insert", "update"};
@@ -31,6 +32,10 @@ constexpr size_t fileNameBytes = 1024;
 char resultFileName[fileNameBytes] = "";
 // Bytes of the rows that have reached the file whole: where a failed write is cut back to.
 off_t completeRowsEnd = 0;
+// The result file as ReserveResultFile took it before the traces were loaded (-1: not yet), and
+// the load trace that a file opened later is compared with.
+int reservedDescriptor = -1;
+const char* reservedLoadTrace = nullptr;
 
 const uint8_t latencyTypes[] = {QREAD, QINSERT, QUPDATE};
 constexpr int latencyCellsPerType = 13;
@@ -129,6 +134,18 @@ void checkWorkloadName(const char* runTraceFileName) {
     exit(1);
 }
 
+// The refusals that the command line alone decides, then the name into resultFileName.
+void formatResultFileName(const char* Inputfile, const char* ResultPath) {
+    checkWorkloadName(Inputfile);
+    char inputFileEnd[componentBytes];
+    getFilePathEnd(Inputfile, inputFileEnd);
+    char outPutPath[prefixBytes];
+    copyText(outPutPath, ResultPath != nullptr ? ResultPath : defPath, prefixBytes,
+             "result file prefix");
+    snprintf(resultFileName, sizeof resultFileName, "%strace:%s_KV:%s.csv", outPutPath,
+             inputFileEnd, BackendName);
+}
+
 void printSeconds(FILE* file, double value) {
     fprintf(file, "%.*e,", precision, value);
 }
@@ -218,22 +235,35 @@ double joulePerOperation(uint64_t energyUJ, uint32_t operations) {
 
 }  // namespace
 
-extern "C" FILE* InitResultFile(const char* Inputfile, const char* ResultPath) {
-    checkWorkloadName(Inputfile);
-    char inputFileEnd[componentBytes];
-    getFilePathEnd(Inputfile, inputFileEnd);
-    char outPutPath[prefixBytes];
-    copyText(outPutPath, ResultPath != nullptr ? ResultPath : defPath, prefixBytes,
-             "result file prefix");
-    snprintf(resultFileName, sizeof resultFileName, "%strace:%s_KV:%s.csv", outPutPath,
-             inputFileEnd, BackendName);
+extern "C" void ReserveResultFile(const char* Inputfile, const char* ResultPath,
+                                  const char* LoadTrace) {
+    if (Inputfile == nullptr) return;
+    formatResultFileName(Inputfile, ResultPath);
+    reservedLoadTrace = LoadTrace;
+    reservedDescriptor = claimResultFile(resultFileName, false, LoadTrace, Inputfile);
+}
 
-    FILE* resultOutputFile = fopen(resultFileName, "w");
-    completeRowsEnd = 0;
+extern "C" FILE* InitResultFile(const char* Inputfile, const char* ResultPath) {
+    formatResultFileName(Inputfile, ResultPath);
+    int descriptor = reservedDescriptor;
+    reservedDescriptor = -1;
+    if (descriptor < 0)
+        descriptor = claimResultFile(resultFileName, true, reservedLoadTrace, Inputfile);
+    if (descriptor < 0) stopCannotOpen(ResultPath);
+    // Emptied only now that the file is this run's alone.
+    if (ftruncate(descriptor, 0) != 0) {
+        reportUnwritten();
+        exit(1);
+    }
+    FILE* resultOutputFile = fdopen(descriptor, "w");
     if (resultOutputFile == nullptr) stopCannotOpen(ResultPath);
+    completeRowsEnd = 0;
     for (const char* cell : fixedHeaderCells) fputs(cell, resultOutputFile);
     printLatensySamplesHeader(resultOutputFile);
     fputc('\n', resultOutputFile);
+    // In the file before anything is measured, so a run stopped early still leaves it.
+    if (fflush(resultOutputFile) != 0 || ferror(resultOutputFile)) stopUnwritten(resultOutputFile);
+    completeRowsEnd = ftello(resultOutputFile);
     return resultOutputFile;
 }
 

@@ -59,10 +59,18 @@ static inline void setLatensySample(latensySamples_t* latensySamples, double tim
     }
 }
 
-// Creates (or empties) the result file named from the prefix ResultPath (null: "Results/"),
-// the last component of the run trace path Inputfile and the backend, and writes the header row.
-// Stops the program with status 1 when a text is too long, when the workload name taken from
-// Inputfile would hold a comma, line break or double quote, or when the file cannot be opened.
+// Before the traces are loaded: the refusals that the command line alone decides (a text too
+// long, a workload name taken from Inputfile that would hold a comma, line break or double
+// quote), then, when the result file named from the prefix ResultPath (null: "Results/"), the
+// last component of the run trace path Inputfile and the backend exists already, its claim for
+// this run, untouched until InitResultFile. LoadTrace is the load trace's path, with which this
+// and InitResultFile compare the result file. Stops the program with status 1 on a refusal. A
+// null Inputfile is left to the trace loader.
+void ReserveResultFile(const char* Inputfile, const char* ResultPath, const char* LoadTrace);
+// Opens the result file (the one reserved, or else creates it and claims it the same way),
+// empties it, and writes and flushes the header row. Stops the program with status 1 when a
+// text is refused, when the file is refused or cannot be opened, or when the header row cannot
+// be written.
 FILE* InitResultFile(const char* Inputfile, const char* ResultPath);
 // Appends the data row of one sample from results and its first currentNumThreads workers, and
 // flushes it. When the row cannot be written, cuts the file back to the rows that reached it

@@ -28,6 +28,10 @@ const std::string kCheck2 =
 // the energy meter may have said of this machine).
 const std::string kNoLoadTrace = "can not open file: No such file or directory\nNo such file or directory\n";
 
+std::string ignored(const std::string& operand) {
+    return "operand \"" + operand + "\" ignored: it is not an option\n";
+}
+
 struct OptionCase {
     std::vector<std::string> args;
     int status;
@@ -49,9 +53,12 @@ TEST(Options, ArgumentVectorsEndAsSpecified) {
         {{"-t4", "-m4"}, 1, kNoLoadTrace, true},
         {{"-d", "0"}, 1, kNoLoadTrace, true},
         {{"-d", "-1"}, 1, kNoLoadTrace, true},
-        {{"word", "-t", "0"}, 1, kCheck1},  // words are skipped, the options around them read
-        {{"-t", "0", "word"}, 1, kCheck1},
-        {{"word"}, 1, kNoLoadTrace, true},
+        // Words are named and skipped, the options around them read.
+        {{"word", "-t", "0"}, 1, ignored("word") + kCheck1},
+        {{"-t", "0", "word"}, 1, ignored("word") + kCheck1},
+        {{"word"}, 1, ignored("word"), true},
+        {{"-t", "1", "-", "m", "3"}, 1, ignored("-") + ignored("m") + ignored("3"), true},
+        {{"-t", "1", "--", "-m", "3"}, 1, ignored("-m") + ignored("3"), true},
         {{}, 1, kNoLoadTrace, true},
         {{"-b", "5"}, 255, "invalid option -- 'b'", true},
         {{"-r"}, 255, "option requires an argument -- 'r'", true},

@@ -58,7 +58,10 @@ TEST_F(ResultFileDeathTest, MissingFolderStopsWithTwoLines) {
 }
 
 TEST_F(ResultFileName, AnExistingFileIsEmptied) {
-    std::ofstream("trace:wl_RUN.bin_KV:RECORDING.csv") << "old row,\nold row,\n";
+    // Longer than the header row, so what is not emptied away shows behind it.
+    std::ofstream old("trace:wl_RUN.bin_KV:RECORDING.csv");
+    for (int row = 0; row < 1000; ++row) old << "old row,\n";
+    old.close();
     CloseResultFile(InitResultFile("wl_RUN.bin", ""));
     const std::string content = readFile("trace:wl_RUN.bin_KV:RECORDING.csv");
     EXPECT_EQ(content.rfind("Interface,", 0), 0u);

@@ -64,15 +64,15 @@ TEST_F(ResultFullDiskDeathTest, AFailedRowFlushStopsTheProgram) {
         testing::ExitedWithCode(1), failure());
 }
 
-TEST_F(ResultFullDiskDeathTest, AHeaderThatCannotBeWrittenFailsTheClose) {
+TEST_F(ResultFullDiskDeathTest, AHeaderThatCannotBeWrittenStopsTheStartUp) {
     EXPECT_EXIT(
         {
-            FILE* file = openOnTmpfs();
+            if (!mountTinyTmpfs(dir_.path())) _exit(2);
             std::ofstream filler(dir_.file("filler"));
             const std::string page(4096, 'f');
             while (filler << page << std::flush) {
             }
-            CloseResultFile(file);
+            InitResultFile("traces/wl_RUN.bin", (dir_.path() + "/").c_str());
             exit(0);
         },
         testing::ExitedWithCode(1), failure());

@@ -9,7 +9,11 @@
 #include <thread>
 
 ProgramResult runBounded(const ChildRun& run, int limitSeconds) {
-    ChildProcess child(run.argv, run.workDir);
+    ChildProcess child(run.argv, run.workDir, run.limits);
+    return waitBounded(child, limitSeconds);
+}
+
+ProgramResult waitBounded(ChildProcess& child, int limitSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
     while (!child.ended()) {
         if (std::chrono::steady_clock::now() >= deadline) {

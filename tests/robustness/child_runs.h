@@ -11,11 +11,14 @@
 struct ChildRun {
     std::vector<std::string> argv;  // argv[0] is the program's path
     std::string workDir;            // empty: the current directory
+    ChildLimits limits = {};
 };
 
 // Runs to its end, or is killed after limitSeconds, so a hang fails as SIGKILL instead of
 // stalling the suite.
 ProgramResult runBounded(const ChildRun& run, int limitSeconds);
+// The same for a child already started.
+ProgramResult waitBounded(ChildProcess& child, int limitSeconds);
 // Every run, parallel of them at a time; the results in the order of runs.
 std::vector<ProgramResult> runAll(const std::vector<ChildRun>& runs, int limitSeconds);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -21,12 +22,12 @@ namespace {
 constexpr int noNamespace = 2;
 
 // Runs argv in a helper process that first mounts a tmpfs (flags, options) on folder in a
-// mount namespace of its own. The tmpfs goes with the namespace, so the helper copies the
+// mount namespace of its own, and fills it when filled is set. The tmpfs goes with the namespace, so the helper copies the
 // result file out to keptFile before it ends. Outcomes are passed back through files, being
 // the only thing the two namespaces share.
 class OwnTmpfsRun {
    public:
-    OwnTmpfsRun(const TraceFiles& files, unsigned long flags, const char* options)
+    OwnTmpfsRun(const TraceFiles& files, unsigned long flags, const char* options, bool filled)
         : folder_(files.dir.file("out")), kept_(files.dir.file("kept.csv")) {
         if (mkdir(folder_.c_str(), 0700) != 0) throw std::runtime_error("mkdir " + folder_);
         const std::vector<std::string> argv =
@@ -37,6 +38,7 @@ class OwnTmpfsRun {
                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 mount("tmpfs", folder_.c_str(), "tmpfs", flags, options) != 0)
                 _exit(noNamespace);
+            if (filled) fill();
             const ProgramResult r = runBounded({argv, ""}, 60);
             struct stat status;
             const bool made = stat(resultPath().c_str(), &status) == 0;
@@ -67,6 +69,13 @@ class OwnTmpfsRun {
     const std::string& keptFile() const { return kept_; }
 
    private:
+    // Pages until none is left; files without pages can still be made.
+    void fill() const {
+        std::ofstream filler(folder_ + "/filler");
+        const std::string page(4096, 'f');
+        while (filler << page << std::flush) {
+        }
+    }
     TempDir capture_;
     std::string folder_, kept_;
     bool namespaceMade_ = false;
@@ -83,8 +92,9 @@ class ResultFolderFaults : public testing::Test {
         files_ = std::make_unique<TraceFiles>(spec);
     }
     // Runs the sweep with its result folder on a tmpfs; skips when no namespace can be made.
-    std::unique_ptr<OwnTmpfsRun> run(unsigned long flags, const char* options) {
-        auto run = std::make_unique<OwnTmpfsRun>(*files_, flags, options);
+    std::unique_ptr<OwnTmpfsRun> run(unsigned long flags, const char* options,
+                                     bool filled = false) {
+        auto run = std::make_unique<OwnTmpfsRun>(*files_, flags, options, filled);
         if (!run->namespaceMade()) return nullptr;
         return run;
     }
@@ -109,6 +119,20 @@ TEST_F(ResultFolderFaults, AFullDiskStopsTheSweepAndKeepsTheRowsWrittenBefore) {
     EXPECT_EQ(file.rows[0][0], "Interface");
     for (size_t row = 1; row < file.rows.size(); ++row)
         EXPECT_EQ(file.rows[row][2], std::to_string(row));  // configID: no row lost or doubled
+}
+
+TEST_F(ResultFolderFaults, AHeaderRowThatCannotBeWrittenStopsTheStartUp) {
+    const auto run = this->run(0, "size=8k", true);
+    if (!run) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+    const ProgramResult& r = run->result();
+    ASSERT_TRUE(r.exited) << endingOf(r);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(messageLines(r.err),
+              std::vector<std::string>{"can not write result file " + run->resultPath() +
+                                       ": No space left on device"})
+        << r.err;
+    EXPECT_EQ(r.out.find("starting run"), std::string::npos) << r.out;
+    EXPECT_EQ(readFile(run->keptFile()), "");
 }
 
 TEST_F(ResultFolderFaults, AnUnwritableFolderStopsTheStartUp) {

@@ -24,6 +24,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
         if (limits.closedStream >= 0) close(limits.closedStream);
+        if (limits.appendedStream >= 0) {
+            const int to = open(limits.appendTo.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+            if (to < 0 || dup2(to, limits.appendedStream) < 0) _exit(127);
+        }
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
         if (limits.addressSpace) {
             const rlimit limit{*limits.addressSpace, *limits.addressSpace};

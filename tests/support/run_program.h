@@ -23,6 +23,8 @@ struct ProgramResult {
 struct ChildLimits {
     std::optional<rlim_t> addressSpace = {};  // bytes of address space at most
     int closedStream = -1;                    // 1 or 2: closed instead of captured, as ">&-" leaves it
+    int appendedStream = -1;                  // 1 or 2: appended to appendTo, as ">>" leaves it
+    std::string appendTo = {};
 };
 
 // A running child whose standard output and error go to files of its own.
