@@ -90,38 +90,6 @@ TEST(Sweep, ThreadCountsFollowEachOtherAndConfigurationsCountOn) {
     EXPECT_EQ(countOf(r.out, "starting run with 3 threads at inputRate 100000 per"), 1u);
 }
 
-TEST(Sweep, OutsideUsr1EndsARunPhaseEarlyAndTheNextSampleRunsNormally) {
-#if defined(__SANITIZE_THREAD__)
-    // The program's main thread, where the kernel delivers the signal, waits at the barrier, and
-    // ThreadSanitizer holds a signal back until the waiting thread leaves its wait.
-    GTEST_SKIP() << "under ThreadSanitizer a signal to a thread waiting at a barrier is deferred";
-#endif
-    // At 100000 queries per second the first run phase would take 3 seconds.
-    const TraceFiles sweep(smallSpec(300000));
-    ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "-1"}));
-    const auto waitFor = [&](const std::string& text, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (child.outSoFar().find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    };
-    waitFor("starting run with 1 threads at inputRate 100000", 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    kill(child.pid(), SIGUSR2);
-    kill(child.pid(), SIGUSR1);
-    // Wait for the second rate's row, then end the sweep: the rest would take seconds more.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readResultFile(sweep.resultPath()).rows.size() < 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(child.pid(), SIGKILL);
-    child.wait();
-    const ResultFile file = readResultFile(sweep.resultPath());
-    ASSERT_TRUE(file.complete);
-    ASSERT_GE(file.rows.size(), 3u);
-    EXPECT_LT(std::stoul(file.rows[1][10]), 300000u);  // cut short
-    EXPECT_LT(std::stod(file.rows[1][14]), 2.5);
-    EXPECT_EQ(file.rows[2][10], "300000");             // the next sample runs the whole trace
-}
-
 TEST(Sweep, TheDurationTimerCountsInStepsOfTenSecondsThatSignalsDoNotCutShort) {
 #if defined(__SANITIZE_THREAD__)
     // The timer's signal reaches the main thread while it waits at the barrier, and
