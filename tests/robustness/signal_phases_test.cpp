@@ -55,9 +55,12 @@ std::vector<LogLine> readLog(const std::string& path) {
 
 bool isReading(const LogLine& l) { return l.event.rfind("meter read ", 0) == 0; }
 
+// Counted without parsing the lines, as the log is looked at every few milliseconds.
 size_t readingsIn(const std::string& path) {
+    const std::string log = readFile(path);
     size_t count = 0;
-    for (const LogLine& l : readLog(path)) count += isReading(l);
+    for (size_t at = log.find(" meter read "); at != std::string::npos; at = log.find(" meter read ", at + 1))
+        ++count;
     return count;
 }
 
@@ -106,6 +109,9 @@ void sendWhenInPhase(SignalledRun& run) {
 }
 
 TEST(SignalPhases, Usr1EndsOnlyTheRunPhaseItMeetsAndUsr2ChangesNothing) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "under ThreadSanitizer a signal to a thread waiting at a barrier is deferred";
+#endif
     std::vector<SignalledRun> runs;
     for (const int sig : {SIGUSR1, SIGUSR2})
         for (const Phase phase : {idlePhase, loadPhase, runPhase}) runs.push_back(SignalledRun{{sig, phase}, {}, {}, {}, {}, {}, {}});
