@@ -1,11 +1,13 @@
 // Obtaining the meter and measuring idle energy; every call comes from the main thread.
 #include "energy_meter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "benchmark.h"
+#include "energy_readings.h"
 #include "ts_util.h"
 
 extern "C" void initEnergymon(energymon& em) {
@@ -24,8 +26,13 @@ extern "C" void initEnergymon(energymon& em) {
 
 extern "C" double messureIdleEnergy(const energymon& em) {
     const uint64_t start_uj = em.fread(&em);
-    const struct timespec idle = tsCreate(IdleDurationSeconds, 0);
-    clock_nanosleep(CLOCK_MONOTONIC, 0, &idle, nullptr);
+    // To a deadline rather than for a span, so that a signal which cuts the sleep short is slept
+    // through: no signal ends an idle period.
+    struct timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline = tsAdd(deadline, tsCreate(IdleDurationSeconds, 0));
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
     const uint64_t end_uj = em.fread(&em);
-    return static_cast<double>(end_uj - start_uj);
+    return static_cast<double>(energyBetween(start_uj, end_uj));
 }

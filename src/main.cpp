@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     threadParam_t* tp = allocateWorkerData<threadParam_t>(MaxNumThreads);
     signal(SIGUSR1, stoppRun);
     signal(SIGUSR2, runEnded);
+    unblockRunSignals();
     printClockRes();
     energymon em;
     initEnergymon(em);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "benchmark.h"
+#include "energy_readings.h"
 #include "ts_util.h"
 
 extern "C" {
@@ -33,6 +34,14 @@ extern "C" void runEnded(int sig) {
     Ended.store(1, std::memory_order_relaxed);
 }
 
+void unblockRunSignals() {
+    sigset_t runSignals;
+    sigemptyset(&runSignals);
+    sigaddset(&runSignals, SIGUSR1);
+    sigaddset(&runSignals, SIGUSR2);
+    pthread_sigmask(SIG_UNBLOCK, &runSignals, nullptr);
+}
+
 extern "C" void* sleepTimer(void* param) {
     (void)param;
     const int sleepIntervalSec = 10;
@@ -40,7 +49,13 @@ extern "C" void* sleepTimer(void* param) {
     // 64 bits, so the last step cannot overflow for a duration near INT_MAX.
     for (int64_t s = 0; s < DurationSeconds && running.load(std::memory_order_relaxed) == 1;
          s += sleepIntervalSec) {
-        clock_nanosleep(CLOCK_MONOTONIC, 0, &testDuration, nullptr);
+        // A step that a signal cuts short goes on to its end, unless the signal ended the phase.
+        struct timespec stepEnd;
+        clock_gettime(CLOCK_MONOTONIC, &stepEnd);
+        stepEnd = tsAdd(stepEnd, testDuration);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &stepEnd, nullptr) == EINTR &&
+               running.load(std::memory_order_relaxed) == 1) {
+        }
     }
     kill(getpid(), SIGUSR1);
     pthread_exit(nullptr);
@@ -71,6 +86,6 @@ extern "C" void startTest(uint64_t& energyUsed, double& timeUsed, const energymo
         const int error = pthread_join(timer, nullptr);
         if (error != 0) stopThreadFailure("error, pthread_join\n", error);
     }
-    energyUsed = end_uj - start_uj;  // a plain difference, modulo 2^64
+    energyUsed = energyBetween(start_uj, end_uj);
     timeUsed = tsFloat(tsSubtract(endTime, GlobalStartTime));
 }

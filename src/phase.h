@@ -25,12 +25,16 @@ extern "C" struct timespec GlobalStartTime;
 extern "C" pthread_barrier_t Barrier;
 
 // The main thread's side of a phase: the three waits, the energy (microjoules) and time
-// (seconds) from just after wait 1 to just after wait 3, and with a duration of 0 or more the
-// timer thread. Leaves the run flag at 0.
+// (seconds) from just after wait 1 to just after wait 3 (energy 0 when a reading failed), and
+// with a duration of 0 or more the timer thread. Leaves the run flag at 0.
 extern "C" void startTest(uint64_t& energyUsed, double& timeUsed, const energymon& em, int DurationSeconds);
-// The duration timer: 10-second steps until DurationSeconds is reached or the flag drops, then
-// SIGUSR1 to the process.
+// The duration timer: 10-second steps, each slept to its end through caught signals, until
+// DurationSeconds is reached or the flag drops, then SIGUSR1 to the process.
 extern "C" void* sleepTimer(void* param);
+// Unblocks SIGUSR1 and SIGUSR2 on the calling thread and the threads it starts from then on: a
+// mask that blocks them is inherited through exec, and would keep -d and an outside SIGUSR1
+// from ending a run phase.
+void unblockRunSignals();
 // SIGUSR1: ends the run phase.
 extern "C" void stoppRun(int sig);
 // SIGUSR2: caught, and only noted.

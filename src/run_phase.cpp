@@ -2,6 +2,8 @@
 // every latencySampleInterval intervals.
 #include <pthread.h>
 
+#include <cerrno>
+
 #include "pacing.h"
 #include "phase.h"
 #include "query_executor.h"
@@ -17,9 +19,13 @@ struct timespec now() {
     return t;
 }
 
-// Absolute sleeps: however long the work before them took, the grid point stays where it is.
+// Absolute sleeps: however long the work before them took, the grid point stays where it is. A
+// signal that cuts one short is slept through, unless it ended the run phase: then the worker
+// leaves at once, as the interval head finds the flag down.
 void sleepUntil(const struct timespec& deadline) {
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR &&
+           running.load(std::memory_order_relaxed) != 0) {
+    }
 }
 
 }  // namespace

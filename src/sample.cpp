@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "energy_meter.h"
+#include "energy_readings.h"
 #include "phase.h"
 #include "workers.h"
 
@@ -35,6 +36,7 @@ double runSample(const sweep_t& sweep, const loadSegments_t& segments, results_t
     const double queriesPerThreadPerSec = static_cast<double>(opsPerSec) / n;
     result.queriesPerThreadPerSec = queriesPerThreadPerSec;
     setThreadParams(tp, n, queriesPerThreadPerSec);
+    measureEnergyOf("idle", configID, sample);
     result.resIdlePowerUse = microjoules(messureIdleEnergy(*sweep.em));
 
     for (int t = 0; t < n; ++t) {
@@ -42,6 +44,7 @@ double runSample(const sweep_t& sweep, const loadSegments_t& segments, results_t
         tp[t].numQueries = segments.loadNumRecordsInSegments[t];
         createWorker(&sweep.threads[t], sweep.attr, execLoadQueries, &tp[t]);
     }
+    measureEnergyOf("load", configID, sample);
     startTest(result.totalLoadEnergyUJ, result.totalLoadTime, *sweep.em, -1);
     for (int t = 0; t < n; ++t) joinWorker(sweep.threads[t]);
 
@@ -54,6 +57,7 @@ double runSample(const sweep_t& sweep, const loadSegments_t& segments, results_t
         resetlatensySamples(tp[t].LatencySamples);
         createWorker(&sweep.threads[t], sweep.attr, execRunQueries, &tp[t]);
     }
+    measureEnergyOf("run", configID, sample);
     startTest(result.totalRunEnergyUJ, result.totalRunTime, *sweep.em, DurationSeconds);
     for (int t = 0; t < n; ++t) {
         joinWorker(sweep.threads[t]);

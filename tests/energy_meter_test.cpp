@@ -6,6 +6,7 @@
 
 #include "benchmark.h"
 #include "energy_meter.h"
+#include "energy_readings.h"
 #include "scripted_meter.h"
 
 namespace {
@@ -72,6 +73,41 @@ TEST(EnergyMeter, IdleEnergyIsTheDifferenceOverTheIdleSleep) {
         EXPECT_GE(seconds, c.minSeconds);
         EXPECT_LT(seconds, c.maxSeconds);
         EXPECT_EQ(scripted_meter::readCount(), 2);
+    }
+}
+
+TEST(EnergyMeter, AFailedReadingIsNeverSubtracted) {
+    // One meter through one run: readings of 0 are a meter without counters until it has read
+    // more than 0, and failures from then on.
+    const struct {
+        uint64_t start, end;
+        double energy;
+        bool named;
+    } pairs[] = {
+        {0, 0, 0.0, false},              // no counter yet: no line for every phase
+        {0, 1000, 1000.0, false},        // a counter that starts at 0
+        {1000, 0, 0.0, true},            // the end reading failed
+        {0, 5000, 0.0, true},            // the start reading failed
+        {0, 0, 0.0, true},
+        {5000, 7000, 2000.0, false},
+        {7000, 6000, 18446744073709550616.0, false},  // lower, not failed: the plain difference
+    };
+    scripted_meter::set({});
+    energymon em;
+    initEnergymon(em);
+    scripted_meter::Script script;
+    for (const auto& p : pairs) script.readings.insert(script.readings.end(), {p.start, p.end});
+    scripted_meter::set(script);
+    IdleDurationSeconds = 0;
+    int sample = 0;
+    for (const auto& p : pairs) {
+        measureEnergyOf("idle", 7, sample);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(messureIdleEnergy(em), p.energy) << "pair " << sample;
+        const std::string line = "a meter reading failed: the idle phase of ConfigID 7, sample " +
+                                 std::to_string(sample) + ", gets energy 0\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), p.named ? line : "") << "pair " << sample;
+        ++sample;
     }
 }
 

@@ -4,8 +4,11 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "result_file.h"
@@ -19,6 +22,14 @@ size_t countOf(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
+}
+
+// Sends sig to each thread of process pid, not to the process, which the kernel hands to its
+// main thread: so the workers and the timer get it in their sleeps.
+void signalEveryThread(pid_t pid, int sig) {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        syscall(SYS_tgkill, pid, std::stoi(task.path().filename()), sig);
 }
 
 TraceSpec smallSpec(uint32_t operations = 2000) {
@@ -79,39 +90,7 @@ TEST(Sweep, ThreadCountsFollowEachOtherAndConfigurationsCountOn) {
     EXPECT_EQ(countOf(r.out, "starting run with 3 threads at inputRate 100000 per"), 1u);
 }
 
-TEST(Sweep, OutsideUsr1EndsARunPhaseEarlyAndTheNextSampleRunsNormally) {
-#if defined(__SANITIZE_THREAD__)
-    // The program's main thread, where the kernel delivers the signal, waits at the barrier, and
-    // ThreadSanitizer holds a signal back until the waiting thread leaves its wait.
-    GTEST_SKIP() << "under ThreadSanitizer a signal to a thread waiting at a barrier is deferred";
-#endif
-    // At 100000 queries per second the first run phase would take 3 seconds.
-    const TraceFiles sweep(smallSpec(300000));
-    ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "-1"}));
-    const auto waitFor = [&](const std::string& text, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (child.outSoFar().find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    };
-    waitFor("starting run with 1 threads at inputRate 100000", 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    kill(child.pid(), SIGUSR2);
-    kill(child.pid(), SIGUSR1);
-    // Wait for the second rate's row, then end the sweep: the rest would take seconds more.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readResultFile(sweep.resultPath()).rows.size() < 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(child.pid(), SIGKILL);
-    child.wait();
-    const ResultFile file = readResultFile(sweep.resultPath());
-    ASSERT_TRUE(file.complete);
-    ASSERT_GE(file.rows.size(), 3u);
-    EXPECT_LT(std::stoul(file.rows[1][10]), 300000u);  // cut short
-    EXPECT_LT(std::stod(file.rows[1][14]), 2.5);
-    EXPECT_EQ(file.rows[2][10], "300000");             // the next sample runs the whole trace
-}
-
-TEST(Sweep, TheDurationTimerCountsInStepsOfTenSeconds) {
+TEST(Sweep, TheDurationTimerCountsInStepsOfTenSecondsThatSignalsDoNotCutShort) {
 #if defined(__SANITIZE_THREAD__)
     // The timer's signal reaches the main thread while it waits at the barrier, and
     // ThreadSanitizer holds a signal back until the waiting thread leaves its wait.
@@ -119,26 +98,74 @@ TEST(Sweep, TheDurationTimerCountsInStepsOfTenSeconds) {
 #endif
     // One slow test, by design: -d 1 is one step of the timer, so the first run phase lasts ten
     // seconds, not one (a shorter step) nor twenty (a second step). At 100000 queries per second
-    // the trace would last 25 seconds.
+    // the trace would last 25 seconds. SIGUSR2 every half millisecond to every thread of the
+    // program through that run phase must change none of it: the timer sleeps its step through,
+    // and each worker its intervals, so the phase is paced and its sleep is slept.
     TraceSpec spec = smallSpec(2500000);
     spec.readProportion = 1.0f;
     spec.insertProportion = spec.updateProportion = 0.0f;
     const TraceFiles sweep(spec);
     ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "1"}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (readResultFile(sweep.resultPath()).rows.size() < 2 && !child.ended() &&
+    while (child.outSoFar().find("starting run") == std::string::npos && !child.ended() &&
            std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int sent = 0;
+    for (auto nextLook = std::chrono::steady_clock::now();
+         !child.ended() && std::chrono::steady_clock::now() < deadline;) {
+        signalEveryThread(child.pid(), SIGUSR2);
+        ++sent;
+        if (std::chrono::steady_clock::now() >= nextLook) {
+            if (readResultFile(sweep.resultPath()).rows.size() >= 2) break;
+            nextLook += std::chrono::milliseconds(50);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
     kill(child.pid(), SIGKILL);
     child.wait();
     const ResultFile file = readResultFile(sweep.resultPath());
     ASSERT_TRUE(file.complete);
     ASSERT_GE(file.rows.size(), 2u) << "no row within 90 seconds";
+    EXPECT_GT(sent, 1000);
     EXPECT_EQ(file.rows[1][13], "1");  // the target runtime
     const double runTime = std::stod(file.rows[1][14]);
     EXPECT_GE(runTime, 10.0);
     EXPECT_LT(runTime, 19.0);
-    EXPECT_LT(std::stoul(file.rows[1][10]), 2500000u);  // ended by the timer, not the trace
+    const unsigned long executed = std::stoul(file.rows[1][10]);
+    EXPECT_LT(executed, 2500000u);  // ended by the timer, not the trace
+    EXPECT_LE(executed, 1.1 * 100000 * runTime);  // paced at the target rate
+    EXPECT_LE(std::stod(file.rows[1][16]), runTime);  // the sleep time counted was slept
+}
+
+TEST(Sweep, DurationZeroEndsTheRunPhaseAtOnceWhenStartedWithUsrSignalsBlocked) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "under ThreadSanitizer a signal to a thread waiting at a barrier is deferred";
+#endif
+    // A blocked mask is inherited through fork and exec. At 100000 queries per second the trace
+    // would last 3 seconds.
+    TraceSpec spec = smallSpec(300000);
+    spec.readProportion = 1.0f;
+    spec.insertProportion = spec.updateProportion = 0.0f;
+    const TraceFiles sweep(spec);
+    sigset_t usrSignals, before;
+    sigemptyset(&usrSignals);
+    sigaddset(&usrSignals, SIGUSR1);
+    sigaddset(&usrSignals, SIGUSR2);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usrSignals, &before), 0);
+    ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "0"}));
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readResultFile(sweep.resultPath()).rows.size() < 2 && !child.ended() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(child.pid(), SIGKILL);
+    const ProgramResult r = child.wait();
+    const ResultFile file = readResultFile(sweep.resultPath());
+    ASSERT_TRUE(file.complete);
+    ASSERT_GE(file.rows.size(), 2u) << r.out << r.err;
+    EXPECT_EQ(file.rows[1][13], "0");
+    EXPECT_LT(std::stoul(file.rows[1][10]), 300000u);
+    EXPECT_LT(std::stod(file.rows[1][14]), 1.0);
 }
 
 TEST(Sweep, StartUpOrderDecidesWhatAFailureLeaves) {
