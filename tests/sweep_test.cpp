@@ -39,26 +39,45 @@ TraceSpec smallSpec(uint32_t operations = 2000) {
     return spec;
 }
 
+// The schedule that -t first -m last gives the small program (rates 100000 to 1900000 in steps of
+// 100000, one sample each), over a trace of 500 load and 2000 run records replayed whole (-d -1):
+// every thread count from first to last starts again at the first rate and goes up a step per
+// row until the maximum, or until a row that left no sleep, which on a busy machine may come
+// early; the configurations count on across thread counts. The thread counts and rates come from
+// the command line and the settings, not from the rows.
+void expectSchedule(const ProgramResult& r, const std::string& resultPath, int first, int last) {
+    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+    const ResultFile file = readResultFile(resultPath);
+    ASSERT_TRUE(file.complete);
+    size_t row = 1;
+    for (int n = first; n <= last; ++n) {
+        for (uint32_t rate = 100000; rate < 2000000; rate += 100000, ++row) {
+            ASSERT_LT(row, file.rows.size()) << "no row for " << n << " threads at " << rate;
+            const std::vector<std::string>& cells = file.rows[row];
+            EXPECT_EQ(cells[2], std::to_string(row));  // configID
+            EXPECT_EQ(cells[3], std::to_string(n));
+            EXPECT_EQ(cells[4], "500");
+            EXPECT_EQ(cells[9], std::to_string(2000 * n));   // operations in the trace
+            EXPECT_EQ(cells[10], std::to_string(2000 * n));  // executed: the whole trace each
+            EXPECT_NEAR(std::stod(cells[11]), rate, 1e-6 * rate) << "row " << row;
+            EXPECT_EQ(countOf(r.out, "starting run with " + std::to_string(n) + " threads at inputRate " +
+                                         std::to_string(rate) + " per secound repeating with 1 samples\n"),
+                      1u);
+            if (std::stod(cells[16]) == 0) {  // no sleep left: the next thread count starts
+                ++row;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(file.rows.size(), row) << "rows after the last thread count's last rate";
+    EXPECT_EQ(countOf(r.out, "starting run"), row - 1);
+    EXPECT_EQ(countOf(r.out, "\tsample 0 done\n"), row - 1);
+}
+
 TEST(Sweep, OneThreadCountRunsEveryRateBelowTheMaximum) {
     const TraceFiles sweep(smallSpec());
     const ProgramResult r = runProgram(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "-1"}));
-    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
-    for (uint32_t rate = 100000; rate < 2000000; rate += 100000) {
-        EXPECT_EQ(countOf(r.out, "starting run with 1 threads at inputRate " + std::to_string(rate) +
-                                     " per secound repeating with 1 samples\n"),
-                  1u)
-            << rate;
-    }
-    EXPECT_EQ(countOf(r.out, "starting run"), 19u);
-    EXPECT_EQ(countOf(r.out, "\tsample 0 done\n"), 19u);
-    const ResultFile file = readResultFile(sweep.resultPath());
-    ASSERT_TRUE(file.complete);
-    ASSERT_EQ(file.rows.size(), 20u);
-    for (size_t row = 1; row < file.rows.size(); ++row) {
-        EXPECT_EQ(file.rows[row][2], std::to_string(row));  // configID
-        EXPECT_EQ(file.rows[row][3], "1");
-        EXPECT_EQ(file.rows[row][10], "2000");  // every query of the trace executed
-    }
+    expectSchedule(r, sweep.resultPath(), 1, 1);
 }
 
 TEST(Sweep, RatesEndAfterARateWhoseLastSampleLeftNoSleep) {
@@ -74,20 +93,8 @@ TEST(Sweep, RatesEndAfterARateWhoseLastSampleLeftNoSleep) {
 TEST(Sweep, ThreadCountsFollowEachOtherAndConfigurationsCountOn) {
     const TraceFiles sweep(smallSpec());
     const ProgramResult r =
-        runProgram(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "-1", "-t", "1", "-m", "3"}));
-    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
-    const ResultFile file = readResultFile(sweep.resultPath());
-    ASSERT_TRUE(file.complete);
-    ASSERT_EQ(file.rows.size(), 1u + 3 * 19);
-    for (size_t row = 1; row < file.rows.size(); ++row) {
-        const int n = 1 + static_cast<int>((row - 1) / 19);
-        EXPECT_EQ(file.rows[row][2], std::to_string(row));
-        EXPECT_EQ(file.rows[row][3], std::to_string(n));
-        EXPECT_EQ(file.rows[row][4], "500");
-        EXPECT_EQ(file.rows[row][9], std::to_string(2000 * n));   // operations in the trace
-        EXPECT_EQ(file.rows[row][10], std::to_string(2000 * n));  // executed: the whole trace each
-    }
-    EXPECT_EQ(countOf(r.out, "starting run with 3 threads at inputRate 100000 per"), 1u);
+        runProgram(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "-1", "-t", "2", "-m", "4"}));
+    expectSchedule(r, sweep.resultPath(), 2, 4);
 }
 
 TEST(Sweep, TheDurationTimerCountsInStepsOfTenSecondsThatSignalsDoNotCutShort) {
