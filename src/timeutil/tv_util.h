@@ -8,9 +8,7 @@
 #include <sys/time.h>
 #include <time.h>
 
-#ifdef __cplusplus
 extern "C" {
-#endif
 
 // The calendar units of tvTruncate, coarsest first.
 enum TvUnit : uint32_t {
@@ -58,8 +56,6 @@ struct timeval tvTruncate(struct timeval fullTime, TvUnit unit);
 // coded; 0 when either failed, and tv_usec is not touched when tv_sec failed.
 bool_t xdr_timeval(XDR* xdrStream, struct timeval* time);
 
-#ifdef __cplusplus
 }
-#endif
 
 #endif
