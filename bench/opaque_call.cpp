@@ -3,7 +3,9 @@
 
 namespace bench {
 
-void opaqueKeyCall(const char* record) { (void)record; }
-void opaqueValueCall(const char* record) { (void)record; }
+// The barrier emits nothing; it only claims to read the record and touch memory, so no compiler
+// may take a call for one without effects and drop it.
+void opaqueKeyCall(const char* record) { asm volatile("" : : "r"(record) : "memory"); }
+void opaqueValueCall(const char* record) { asm volatile("" : : "r"(record) : "memory"); }
 
 }  // namespace bench

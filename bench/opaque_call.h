@@ -2,11 +2,20 @@
 #ifndef TARNWELL_BENCH_OPAQUE_CALL_H
 #define TARNWELL_BENCH_OPAQUE_CALL_H
 
+// GCC's noipa keeps every interprocedural analysis out, so not even link-time optimisation sees
+// into the calls. Clang has no such attribute: there noinline keeps each call, and the barrier in
+// their bodies leaves their effects unknown to any caller.
+#if defined(__clang__)
+#define TARNWELL_BENCH_OPAQUE __attribute__((noinline))
+#else
+#define TARNWELL_BENCH_OPAQUE __attribute__((noipa))
+#endif
+
 namespace bench {
 
 // Do nothing; they stand for the store call of a record without a value and with one.
-__attribute__((noipa)) void opaqueKeyCall(const char* record);
-__attribute__((noipa)) void opaqueValueCall(const char* record);
+TARNWELL_BENCH_OPAQUE void opaqueKeyCall(const char* record);
+TARNWELL_BENCH_OPAQUE void opaqueValueCall(const char* record);
 
 }  // namespace bench
 

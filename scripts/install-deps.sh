@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libgsl-dev libcuckoo-dev libfarmhash-dev libtirpc-dev
+packages=(g++ clang cmake ninja-build pkg-config libgsl-dev libcuckoo-dev libfarmhash-dev libtirpc-dev
           libpowercap-dev libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do

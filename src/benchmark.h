@@ -1,4 +1,5 @@
-// The driver's settings and the per-worker record shared by the phases.
+// The driver's settings and the per-worker record shared by the phases. A C++ header with C
+// linkage, since binarytrace.h, which it includes, is one.
 #ifndef TARNWELL_BENCHMARK_H
 #define TARNWELL_BENCHMARK_H
 
@@ -7,9 +8,7 @@
 #include "binarytrace.h"
 #include "interfaceKV.h"
 
-#ifdef __cplusplus
 extern "C" {
-#endif
 
 // Settings: compiled-in defaults (see settings.cpp); the six with a letter are set by options.
 extern int DurationSeconds;                // run-phase duration, seconds; negative: no timer (-d)
@@ -49,8 +48,6 @@ typedef struct threadParam {
     KVDB_t* kvdb;                 // the one shared store handle
 } threadParam_t;
 
-#ifdef __cplusplus
 }
-#endif
 
 #endif

@@ -1,4 +1,5 @@
-// Per-worker latency sample containers and the CSV result writer.
+// Per-worker latency sample containers and the CSV result writer. A C++ header with C linkage,
+// since benchmark.h, which it includes, is one.
 #ifndef TARNWELL_RESULTS_H
 #define TARNWELL_RESULTS_H
 
@@ -7,9 +8,7 @@
 
 #include "benchmark.h"
 
-#ifdef __cplusplus
 extern "C" {
-#endif
 
 // One sample's configuration and measurements, reused for every sample.
 typedef struct results {
@@ -81,8 +80,6 @@ void CompileResult(FILE* resultOutputFile, const char* runTraceFileName, const r
 // holds cannot be written.
 void CloseResultFile(FILE* resultOutputFile);
 
-#ifdef __cplusplus
 }
-#endif
 
 #endif

@@ -8,9 +8,7 @@
 #include <sys/time.h>
 #include <time.h>
 
-#ifdef __cplusplus
 extern "C" {
-#endif
 
 // The calendar units of tvTruncate, coarsest first.
 enum TvUnit : uint32_t {
@@ -59,8 +57,6 @@ struct timeval tvTruncate(struct timeval fullTime, TvUnit unit);
 // with a field outside the signed 32-bit range gives 0 and writes nothing.
 bool_t xdr_timeval(XDR* xdrStream, struct timeval* time);
 
-#ifdef __cplusplus
 }
-#endif
 
 #endif

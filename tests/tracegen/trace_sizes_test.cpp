@@ -20,8 +20,10 @@ TraceSpec specWith(uint32_t records, uint32_t operations, uint32_t fieldLength, 
 }
 
 // The run trace's size depends on every draw before it, the load values' included, so a sizing
-// walk that lost one draw would count other record types.
-TEST(TraceSizes, AreThoseOfTheBuiltPairWhichHoldsNoMore) {
+// walk that lost one draw would count other record types. That the pair holds no more memory than
+// these sizes is shown by the tool under an address-space limit, not by a string's capacity, which
+// is the standard library's to choose.
+TEST(TraceSizes, AreThoseOfTheBuiltPair) {
     const struct {
         const char* name;
         TraceSpec spec;
@@ -46,8 +48,6 @@ TEST(TraceSizes, AreThoseOfTheBuiltPairWhichHoldsNoMore) {
         const TracePair pair = makeTracePair(c.spec);
         EXPECT_EQ(sizes.load, pair.load.size());
         EXPECT_EQ(sizes.run, pair.run.size());
-        EXPECT_EQ(pair.load.capacity(), pair.load.size());
-        EXPECT_EQ(pair.run.capacity(), pair.run.size());
     }
 }
 
