@@ -69,17 +69,20 @@ uint32_t durationCapacity(int durationSeconds, int IntervalMS, int latencySample
 // Without a usable duration the run lasts until the trace is used up. Worker 0 takes the most
 // samples: it runs no partial interval, which only takes queries from the others' loops, and it
 // samples loop intervals 2, 2 + L, 2 + 2L and so on (L = latencySampleInterval). A sampled
-// interval times its last query, so only intervals that the trace fills whole take a sample, and
-// there are the most of them at the sweep's lowest per-thread rate. With no query per interval,
-// each sampled interval runs just its timed query, so every record can be a sample.
+// interval times its last query if one is left: the trace must fill the interval whole, unless
+// an outside SIGUSR1 cuts the interval's untimed queries short; so each loop interval that starts
+// with a query left can take a sample, and there are the most of them at the sweep's lowest
+// per-thread rate. With no query per interval, each sampled interval runs just its timed query,
+// so every record can be a sample.
 uint64_t sampledIntervalsUntilTraceEnd(const traceConfig_t* trace, int IntervalMS,
                                        int latencySampleInterval) {
     const double lowestRate = static_cast<double>(OpsPerSecStart) / std::max(MaxNumThreads, 1);
     const int32_t opsPerInterval = opsPerIntervalAt(IntervalMS, lowestRate);
     if (opsPerInterval <= 0) return trace->operationcount;
-    const uint64_t wholeIntervals = trace->operationcount / static_cast<uint64_t>(opsPerInterval);
-    if (wholeIntervals < 2) return 0;
-    return (wholeIntervals - 2) / static_cast<uint64_t>(latencySampleInterval) + 1;
+    const uint64_t ops = static_cast<uint64_t>(opsPerInterval);
+    const uint64_t loopIntervals = (trace->operationcount + ops - 1) / ops;
+    if (loopIntervals < 2) return 0;
+    return (loopIntervals - 2) / static_cast<uint64_t>(latencySampleInterval) + 1;
 }
 
 // The bound of one sample per latencySampleInterval records.

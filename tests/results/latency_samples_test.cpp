@@ -120,12 +120,14 @@ TEST(LatencySampleCapacity, WithoutATimerIsBoundedByTheIntervalsTheTraceLasts) {
         {INT_MAX, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {119999, 0, 119999}},
         // The same rate on one thread: 25000 queries per interval, 4000 whole intervals.
         {-1, 1000000, 1, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {2999, 0, 2999}},
-        // Sampled every 3rd interval, worker 0 times intervals 2, 5 and 8 when the trace fills
-        // 8 of them, and only 2 and 5 when it leaves the 8th one query short.
-        {-1, 1000000, 40, 3, 5000, kLargeBody, 1.0f, 0.0f, 0.0f, {4, 0, 0}},
-        {-1, 1000000, 40, 3, 4999, kLargeBody, 1.0f, 0.0f, 0.0f, {3, 0, 0}},
-        // Less than two whole intervals: no sampled interval takes its timed query.
-        {-1, 1000000, 40, 1, 1249, kLargeBody, 1.0f, 1.0f, 1.0f, {0, 0, 0}},
+        // Sampled every 3rd interval, worker 0 times intervals 2 and 5 of a trace that lasts 7,
+        // and 8 too as soon as one query is left for it: an outside SIGUSR1 there cuts its untimed
+        // queries short, not its timed one.
+        {-1, 1000000, 40, 3, 4375, kLargeBody, 1.0f, 0.0f, 0.0f, {3, 0, 0}},
+        {-1, 1000000, 40, 3, 4376, kLargeBody, 1.0f, 0.0f, 0.0f, {4, 0, 0}},
+        // A trace used up in the first loop interval, which is never sampled.
+        {-1, 1000000, 40, 1, 625, kLargeBody, 1.0f, 1.0f, 1.0f, {0, 0, 0}},
+        {-1, 1000000, 40, 1, 626, kLargeBody, 1.0f, 1.0f, 1.0f, {1, 1, 1}},
         // With no query per interval every record is a timed one, but a capacity never exceeds
         // one sample per latencySampleInterval records, nor the records of the body.
         {-1, 1000, 100, 2, 1000, kLargeBody, 0.5f, 0.95f, 0.0f, {375, 712, 0}},
