@@ -97,7 +97,7 @@ TEST(LatencyArrays, AShortDurationKeepsEverySampleOfTheTenSecondsTheTimerRuns) {
     ASSERT_LT(executed, spec.operationCount) << "ended by the trace, not the timer";
 
     const TypeCounts timed = timedTypes(recordTypes(pair.run), executed, 2500);
-    ASSERT_GT(timed[QREAD] + timed[QINSERT], 390u);
+    ASSERT_GT(timed[QREAD] + timed[QINSERT], 300u);  // more than arrays sized for 5 seconds hold
     EXPECT_EQ(row[readCountCell], countCell(timed[QREAD]));
     EXPECT_EQ(row[insertCountCell], countCell(timed[QINSERT]));
     EXPECT_EQ(row[updateCountCell], "-1");

@@ -158,7 +158,8 @@ TEST(LatencySampleCapacity, WithoutATimerIsBoundedByTheIntervalsTheTraceLasts) {
 
 TEST(LatencySamples, AContainerHasArraysOfItsCapacities) {
     sizeOfQueriesGlobal = kLargeBody;
-    const traceConfig_t t = header(0.5f, 0.95f, 0.05f, 1000);
+    // 40 intervals of the trace at the default settings' 25000 queries an interval.
+    const traceConfig_t t = header(0.5f, 0.95f, 0.05f, 1000000);
     for (const int durationSeconds : {60, -1}) {
         SCOPED_TRACE(durationSeconds);
         Container container(makelatensySamplesContainer(&t, durationSeconds, 25, 1));
