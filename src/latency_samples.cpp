@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pacing.h"
 #include "results.h"
 
 namespace {
@@ -51,21 +52,52 @@ bool countsIntervals(int durationSeconds) {
     return durationSeconds >= 0 && durationSeconds <= INT_MAX / 1000;
 }
 
+// The duration timer sleeps in whole steps of this many seconds (sleepTimer) until the duration
+// is reached, so the run phase lasts the duration rounded up to a step: -d 5 runs 10 s, and -d 0
+// sends the end at once.
+constexpr int64_t timerStepSeconds = 10;
+
 uint32_t durationCapacity(int durationSeconds, int IntervalMS, int latencySampleInterval,
                           float proportion) {
-    const int durationInMS = durationSeconds * 1000;
-    const int numSamplesPerThread = durationInMS / IntervalMS / latencySampleInterval;
+    const int64_t timerSeconds =
+        (durationSeconds + timerStepSeconds - 1) / timerStepSeconds * timerStepSeconds;
+    // 64 bits, since a duration rounded up can leave the int range in milliseconds.
+    const int64_t numSamplesPerThread = timerSeconds * 1000 / IntervalMS / latencySampleInterval;
     return shareOf(static_cast<float>(numSamplesPerThread), proportion);
 }
 
-// Without a usable duration the run lasts until the trace is used up. A worker takes at most one
-// sample per sampled interval, each running a query, so operationcount / latencySampleInterval
-// bounds its samples.
-uint32_t traceBoundCapacity(const traceConfig_t* trace, int latencySampleInterval,
-                            float proportion) {
+// Without a usable duration the run lasts until the trace is used up. Worker 0 takes the most
+// samples: it runs no partial interval, which only takes queries from the others' loops, and it
+// samples loop intervals 2, 2 + L, 2 + 2L and so on (L = latencySampleInterval). A sampled
+// interval times its last query if one is left: the trace must fill the interval whole, unless
+// an outside SIGUSR1 cuts the interval's untimed queries short; so each loop interval that starts
+// with a query left can take a sample, and there are the most of them at the sweep's lowest
+// per-thread rate. With no query per interval, each sampled interval runs just its timed query,
+// so every record can be a sample.
+uint64_t sampledIntervalsUntilTraceEnd(const traceConfig_t* trace, int IntervalMS,
+                                       int latencySampleInterval) {
+    const double lowestRate = static_cast<double>(OpsPerSecStart) / std::max(MaxNumThreads, 1);
+    const int32_t opsPerInterval = opsPerIntervalAt(IntervalMS, lowestRate);
+    if (opsPerInterval <= 0) return trace->operationcount;
+    const uint64_t ops = static_cast<uint64_t>(opsPerInterval);
+    const uint64_t loopIntervals = (trace->operationcount + ops - 1) / ops;
+    if (loopIntervals < 2) return 0;
+    return (loopIntervals - 2) / static_cast<uint64_t>(latencySampleInterval) + 1;
+}
+
+// The bound of one sample per latencySampleInterval records.
+uint32_t recordBoundCapacity(const traceConfig_t* trace, int latencySampleInterval,
+                             float proportion) {
     const uint32_t sampledIntervals =
         trace->operationcount / static_cast<uint32_t>(latencySampleInterval);
     return shareOf(static_cast<float>(sampledIntervals), proportion);
+}
+
+uint32_t traceEndCapacity(const traceConfig_t* trace, int IntervalMS, int latencySampleInterval,
+                          float proportion) {
+    const uint64_t sampled = sampledIntervalsUntilTraceEnd(trace, IntervalMS, latencySampleInterval);
+    return std::min(shareOf(static_cast<float>(sampled), proportion),
+                    recordBoundCapacity(trace, latencySampleInterval, proportion));
 }
 
 // A worker stores at most one sample per query it runs, and it runs no more queries than the
@@ -86,7 +118,7 @@ extern "C" uint32_t latensySamplesCapacity(const traceConfig_t* trace, int durat
     const uint32_t ruleCapacity =
         countsIntervals(durationSeconds)
             ? durationCapacity(durationSeconds, IntervalMS, latencySampleInterval, proportion)
-            : traceBoundCapacity(trace, latencySampleInterval, proportion);
+            : traceEndCapacity(trace, IntervalMS, latencySampleInterval, proportion);
     return std::min(ruleCapacity, bodyRecordBound(trace));
 }
 
@@ -113,6 +145,7 @@ extern "C" latensySamples_t* makelatensySamplesContainer(const traceConfig_t* tr
 
 extern "C" void resetlatensySamples(latensySamples_t* latensySamples) {
     for (uint32_t& stored : latensySamples->numSamples) stored = 0;
+    for (uint64_t& dropped : latensySamples->numDropped) dropped = 0;
 }
 
 extern "C" void destroylatensySamples(latensySamples_t* latensySamples) {

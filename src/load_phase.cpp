@@ -4,16 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pacing.h"
 #include "phase.h"
 #include "query_executor.h"
 #include "trace_walk.h"
 #include "workers.h"
 
 extern "C" void setThreadParams(threadParam_t* tp, int currentNumThreads, double operationsPerThreadPerSec) {
-    const double operationsPerThreadPerMS = operationsPerThreadPerSec / 1000.0;
-    const double perInterval = static_cast<double>(IntervalMS) * operationsPerThreadPerMS;
-    // The count is truncated to 32 signed bits; a count beyond them saturates instead of wrapping.
-    const int32_t opsPerInterval = perInterval >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(perInterval);
+    const int32_t opsPerInterval = opsPerIntervalAt(IntervalMS, operationsPerThreadPerSec);
     for (int t = 0; t < currentNumThreads; ++t) {
         threadParam_t& p = tp[t];
         p.opsPerInterval = static_cast<uint64_t>(opsPerInterval);

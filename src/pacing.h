@@ -20,4 +20,12 @@ inline uint32_t partialIntervalOperations(uint64_t opsPerInterval, uint64_t numT
     return static_cast<uint32_t>(opsPerInterval / numThreads) * static_cast<uint32_t>(id);
 }
 
+// Queries per interval of intervalMS milliseconds at a worker's rate in operations per second:
+// truncated to 32 signed bits, where a count beyond them saturates instead of wrapping.
+inline int32_t opsPerIntervalAt(int intervalMS, double operationsPerThreadPerSec) {
+    const double operationsPerThreadPerMS = operationsPerThreadPerSec / 1000.0;
+    const double perInterval = static_cast<double>(intervalMS) * operationsPerThreadPerMS;
+    return perInterval >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(perInterval);
+}
+
 #endif

@@ -317,6 +317,26 @@ extern "C" void CompileResult(FILE* resultOutputFile, const char* runTraceFileNa
     completeRowsEnd = ftello(f);
 }
 
+extern "C" void reportDroppedLatencySamples(const threadParam_t* tp, int currentNumThreads,
+                                            int configID, int sample) {
+    // Composed first and written at once, so the line reaches standard error whole.
+    char line[256];
+    int length = snprintf(line, sizeof line,
+                          "ConfigID %d, sample %d: latency samples not kept, their arrays full:",
+                          configID, sample);
+    bool anyDropped = false;
+    for (const uint8_t q : latencyTypes) {
+        unsigned long long dropped = 0;
+        for (int i = 0; i < currentNumThreads; ++i) dropped += tp[i].LatencySamples->numDropped[q];
+        if (dropped == 0) continue;
+        // At most three counts of 20 digits after the prefix: the line has room for them.
+        length += snprintf(line + length, sizeof line - static_cast<size_t>(length), "%s%llu %s",
+                           anyDropped ? ", " : " ", dropped, queryTypes[q]);
+        anyDropped = true;
+    }
+    if (anyDropped) fprintf(stderr, "%s\n", line);
+}
+
 extern "C" void CloseResultFile(FILE* resultOutputFile) {
     // Flushed before the close, while the descriptor that a failure is cut through still exists.
     if (fflush(resultOutputFile) != 0 || ferror(resultOutputFile)) stopUnwritten(resultOutputFile);

@@ -29,32 +29,37 @@ typedef struct latensySamples {
     double* samples[4];
     uint32_t numSamples[4];  // stored samples
     uint32_t maxSamples[4];  // capacities, fixed when the container is made
+    uint64_t numDropped[4];  // samples that found their array full (every delete: it has none)
 } latensySamples_t;
 
-// A new container whose capacities expect durationSeconds of intervals of IntervalMS
-// milliseconds, one sample per latencySampleInterval of them (both at least 1), shared out by the
-// trace's proportions with a margin. A duration that is negative or too long to count in
-// milliseconds is bounded by the run trace instead (sizeOfQueriesGlobal must hold its body's
-// size). Stops the program with status 1 when memory runs out. The record comes from malloc and
-// outlives destroylatensySamples, so its owner frees it.
+// A new container whose capacities expect the intervals of IntervalMS milliseconds that the
+// duration timer lets run (durationSeconds rounded up to the timer's step), one sample per
+// latencySampleInterval of them (both at least 1), shared out by the trace's proportions with a
+// margin. A duration that is negative or too long to count in milliseconds is bounded instead by
+// the intervals the run trace lasts at the sweep's lowest per-thread rate (OpsPerSecStart over
+// MaxNumThreads) and by its record count. Every capacity is capped by the records of the body,
+// whose size sizeOfQueriesGlobal must hold. Stops the program with status 1 when memory runs out.
+// The record comes from malloc and outlives destroylatensySamples, so its owner frees it.
 latensySamples_t* makelatensySamplesContainer(const traceConfig_t* trace, int durationSeconds,
                                               int IntervalMS, int latencySampleInterval);
 // The capacity that makelatensySamplesContainer gives queryType's array (0 for deletes).
 uint32_t latensySamplesCapacity(const traceConfig_t* trace, int durationSeconds, int IntervalMS,
                                 int latencySampleInterval, uint8_t queryType);
-// Forgets the stored samples; arrays and capacities stay.
+// Forgets the stored and the dropped samples; arrays and capacities stay.
 void resetlatensySamples(latensySamples_t* latensySamples);
 // Frees the arrays and leaves a container that stores nothing.
 void destroylatensySamples(latensySamples_t* latensySamples);
 
-// Stores timeUsed (seconds) under queryType (0 to 3) while its array has room, else drops it.
-// On a worker's hot path, hence inline.
+// Stores timeUsed (seconds) under queryType (0 to 3) while its array has room, else drops and
+// counts it. On a worker's hot path, hence inline.
 static inline void setLatensySample(latensySamples_t* latensySamples, double timeUsed,
                                     uint8_t queryType) {
     const uint32_t stored = latensySamples->numSamples[queryType];
     if (stored < latensySamples->maxSamples[queryType]) {
         latensySamples->samples[queryType][stored] = timeUsed;
         latensySamples->numSamples[queryType] = stored + 1;
+    } else {
+        latensySamples->numDropped[queryType] += 1;
     }
 }
 
@@ -76,6 +81,11 @@ FILE* InitResultFile(const char* Inputfile, const char* ResultPath);
 // whole and stops the program with status 1.
 void CompileResult(FILE* resultOutputFile, const char* runTraceFileName, const results_t* results,
                    const threadParam_t* tp, int durationSeconds);
+// Says on standard error, in one line, how many read, insert and update samples the first
+// currentNumThreads workers dropped in sample number sample of configuration configID; nothing
+// when none was dropped.
+void reportDroppedLatencySamples(const threadParam_t* tp, int currentNumThreads, int configID,
+                                 int sample);
 // Closes the result file; stops the program with status 1, as CompileResult does, when what it
 // holds cannot be written.
 void CloseResultFile(FILE* resultOutputFile);

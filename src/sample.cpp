@@ -65,6 +65,7 @@ double runSample(const sweep_t& sweep, const loadSegments_t& segments, results_t
     }
 
     CompileResult(sweep.resultOutputFile, RunTraceFileName, &result, tp, DurationSeconds);
+    reportDroppedLatencySamples(tp, n, configID, sample);
     KVDestroy(sweep.kvdb);
     printf("lastSleepTime %f time%f\t", lastSleepTime, result.totalRunTime);
     printf("sample %d done\n", sample);

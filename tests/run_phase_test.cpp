@@ -35,6 +35,9 @@ class RunWorkers {
         pair_ = makeTracePair(spec);
         header_ = traceHeader(spec);
         sizeOfQueriesGlobal = pair_.run.size() - 29;
+        // Sized as for a sweep whose lowest rate runs no query an interval, whatever the workers
+        // here are given: one sample per record.
+        OpsPerSecStart = 1;
         for (int t = 0; t < n; ++t) {
             tp_[t].id = t;
             tp_[t].numThreads = n;

@@ -1,5 +1,5 @@
-// The latency sample containers: capacities from the run duration or, without a usable one, from
-// the run trace; storing, dropping, reset and destroy.
+// The latency sample containers: capacities from the time the duration timer runs or, without a
+// usable duration, from the intervals the run trace lasts; storing, dropping, reset and destroy.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -54,7 +54,21 @@ void expectCapacities(latensySamples_t* c, Capacities expected) {
     }
 }
 
-TEST(LatencySampleCapacity, FollowsTheDurationInSinglePrecision) {
+Capacities capacitiesOf(const traceConfig_t& t, int durationSeconds, int intervalMS,
+                        int sampleInterval) {
+    EXPECT_EQ(latensySamplesCapacity(&t, durationSeconds, intervalMS, sampleInterval, QDELETE), 0u);
+    return {latensySamplesCapacity(&t, durationSeconds, intervalMS, sampleInterval, QREAD),
+            latensySamplesCapacity(&t, durationSeconds, intervalMS, sampleInterval, QINSERT),
+            latensySamplesCapacity(&t, durationSeconds, intervalMS, sampleInterval, QUPDATE)};
+}
+
+void expectEqual(Capacities actual, Capacities expected) {
+    EXPECT_EQ(actual.read, expected.read);
+    EXPECT_EQ(actual.insert, expected.insert);
+    EXPECT_EQ(actual.update, expected.update);
+}
+
+TEST(LatencySampleCapacity, FollowsTheTimersRunTimeInSinglePrecision) {
     struct Case {
         int durationSeconds, intervalMS, sampleInterval;
         float read, insert, update;
@@ -65,9 +79,14 @@ TEST(LatencySampleCapacity, FollowsTheDurationInSinglePrecision) {
         {60, 25, 1, 0.5f, 0.95f, 0.05f, {1800, 3420, 180}},
         {60, 25, 1, 0.01f, 0.21f, 0.0f, {36, 755, 0}},
         {60, 25, 7, 0.5f, 0.5f, 0.5f, {256, 256, 256}},  // 342 sampled intervals
+        // The timer counts in steps of 10 seconds: 5 and 1 run 10 s, 11 runs 20 s, 0 none.
+        {5, 25, 1, 0.5f, 0.5f, 0.0f, {300, 300, 0}},
+        {1, 25, 1, 1.0f, 0.0f, 0.0f, {600, 0, 0}},
+        {11, 25, 1, 1.0f, 0.0f, 0.0f, {1200, 0, 0}},
         {0, 25, 1, 0.5f, 0.5f, 0.5f, {0, 0, 0}},
-        // The longest duration whose milliseconds fit an int still counts intervals.
-        {2147483, 25, 1, 1e-6f, 0.0f, 0.0f, {128, 0, 0}},
+        // The longest duration whose milliseconds fit an int, rounded up past the int range:
+        // 85899600 sampled intervals.
+        {2147483, 25, 1, 1.0f, 1e-6f, 0.0f, {128849400, 128, 0}},
         {60, 25, 1, nan, -2.0f, -0.5f, {0, 0, 0}},
     };
     sizeOfQueriesGlobal = kLargeBody;
@@ -76,45 +95,82 @@ TEST(LatencySampleCapacity, FollowsTheDurationInSinglePrecision) {
                                         << " ms, every " << c.sampleInterval << ", proportions "
                                         << c.read << " " << c.insert << " " << c.update);
         const traceConfig_t t = header(c.read, c.insert, c.update, 1000);
-        Container container(
-            makelatensySamplesContainer(&t, c.durationSeconds, c.intervalMS, c.sampleInterval));
-        expectCapacities(container.get(), c.expected);
+        expectEqual(capacitiesOf(t, c.durationSeconds, c.intervalMS, c.sampleInterval), c.expected);
     }
 }
 
-TEST(LatencySampleCapacity, WithoutAUsableDurationIsBoundedByTheRunTrace) {
+TEST(LatencySampleCapacity, WithoutATimerIsBoundedByTheIntervalsTheTraceLasts) {
+    // Rates and thread counts give the queries per 25 ms interval at the sweep's lowest
+    // per-thread rate: 1000000 / 40 gives 625, 1000 / 100 gives none.
     struct Case {
         int durationSeconds;
+        uint32_t opsPerSecStart;
+        int maxNumThreads, sampleInterval;
+        uint32_t operationcount;
         uint64_t bodyRecords;
         float read, insert, update;
         Capacities expected;
     };
+    // clang-format off
     const Case cases[] = {
-        // 1000 operations sampled every 2nd interval: at most 500 samples.
-        {-1, 1000, 0.5f, 0.95f, 0.0f, {375, 712, 0}},
-        {INT_MIN, 1000, 0.5f, 0.95f, 0.0f, {375, 712, 0}},
-        {2147484, 1000, 0.5f, 0.95f, 0.0f, {375, 712, 0}},
-        {INT_MAX, 1000, 0.5f, 0.95f, 0.0f, {375, 712, 0}},
+        // 160000 whole intervals, the first never sampled: at most 159999 samples, not one per record.
+        {-1, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {119999, 0, 119999}},
+        {INT_MIN, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {119999, 0, 119999}},
+        {2147484, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {119999, 0, 119999}},
+        {INT_MAX, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {119999, 0, 119999}},
+        // The same rate on one thread: 25000 queries per interval, 4000 whole intervals.
+        {-1, 1000000, 1, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {2999, 0, 2999}},
+        // Sampled every 3rd interval, worker 0 times intervals 2 and 5 of a trace that lasts 7,
+        // and 8 too as soon as one query is left for it: an outside SIGUSR1 there cuts its untimed
+        // queries short, not its timed one.
+        {-1, 1000000, 40, 3, 4375, kLargeBody, 1.0f, 0.0f, 0.0f, {3, 0, 0}},
+        {-1, 1000000, 40, 3, 4376, kLargeBody, 1.0f, 0.0f, 0.0f, {4, 0, 0}},
+        // A trace used up in the first loop interval, which is never sampled.
+        {-1, 1000000, 40, 1, 625, kLargeBody, 1.0f, 1.0f, 1.0f, {0, 0, 0}},
+        {-1, 1000000, 40, 1, 626, kLargeBody, 1.0f, 1.0f, 1.0f, {1, 1, 1}},
+        // With no query per interval every record is a timed one, but a capacity never exceeds
+        // one sample per latencySampleInterval records, nor the records of the body.
+        {-1, 1000, 100, 2, 1000, kLargeBody, 0.5f, 0.95f, 0.0f, {375, 712, 0}},
+        {-1, 1000, 100, 1, 1000, 1000, 0.5f, 1.0f, 0.0f, {750, 1000, 0}},
         // A body shorter than its header claims bounds every type, a bogus proportion too,
         // whatever the duration.
-        {-1, 10, 0.5f, 1e30f, std::nanf(""), {10, 10, 0}},
-        {60, 10, 0.5f, 1e30f, std::nanf(""), {10, 10, 0}},
+        {-1, 1000, 100, 2, 1000, 10, 0.5f, 1e30f, std::nanf(""), {10, 10, 0}},
+        {60, 1000, 100, 2, 1000, 10, 0.5f, 1e30f, std::nanf(""), {10, 10, 0}},
     };
+    // clang-format on
+    const uint32_t startRate = OpsPerSecStart;
+    const int maxThreads = MaxNumThreads;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
-                     << c.durationSeconds << " s, " << c.bodyRecords << " records");
+                     << c.durationSeconds << " s, " << c.opsPerSecStart << " ops/s over "
+                     << c.maxNumThreads << " threads, every " << c.sampleInterval << ", "
+                     << c.operationcount << " operations, " << c.bodyRecords << " records");
+        OpsPerSecStart = c.opsPerSecStart;
+        MaxNumThreads = c.maxNumThreads;
         sizeOfQueriesGlobal = c.bodyRecords * (1 + keyLength) + keyLength;  // and a partial record
-        const traceConfig_t t = header(c.read, c.insert, c.update, 1000);
-        Container container(makelatensySamplesContainer(&t, c.durationSeconds, 25, 2));
-        expectCapacities(container.get(), c.expected);
+        const traceConfig_t t = header(c.read, c.insert, c.update, c.operationcount);
+        expectEqual(capacitiesOf(t, c.durationSeconds, 25, c.sampleInterval), c.expected);
     }
+    OpsPerSecStart = startRate;
+    MaxNumThreads = maxThreads;
     sizeOfQueriesGlobal = 0;
 }
 
-TEST(LatencySamples, AreStoredInOrderUntilFullAndResetToTheStart) {
+TEST(LatencySamples, AContainerHasArraysOfItsCapacities) {
+    sizeOfQueriesGlobal = kLargeBody;
+    // 40 intervals of the trace at the default settings' 25000 queries an interval.
+    const traceConfig_t t = header(0.5f, 0.95f, 0.05f, 1000000);
+    for (const int durationSeconds : {60, -1}) {
+        SCOPED_TRACE(durationSeconds);
+        Container container(makelatensySamplesContainer(&t, durationSeconds, 25, 1));
+        expectCapacities(container.get(), capacitiesOf(t, durationSeconds, 25, 1));
+    }
+}
+
+TEST(LatencySamples, AreStoredInOrderUntilFullThenCountedAsDroppedAndResetToTheStart) {
     sizeOfQueriesGlobal = kLargeBody;
     const traceConfig_t t = header(0.2f, 0.0f, 0.5f);
-    Container container(makelatensySamplesContainer(&t, 1, 100, 1));  // 10 sampled intervals
+    Container container(makelatensySamplesContainer(&t, 10, 1000, 1));  // 10 sampled intervals
     latensySamples_t* c = container.get();
     ASSERT_EQ(c->maxSamples[QREAD], 3u);
     for (const double s : {0.1, 0.2, 0.3, 0.4}) setLatensySample(c, s, QREAD);
@@ -127,11 +183,16 @@ TEST(LatencySamples, AreStoredInOrderUntilFullAndResetToTheStart) {
     EXPECT_EQ(c->numSamples[QDELETE], 0u);
     EXPECT_EQ(c->numSamples[QINSERT], 0u);
     EXPECT_EQ(c->numSamples[QUPDATE], 1u);
+    EXPECT_EQ(c->numDropped[QREAD], 1u);
+    EXPECT_EQ(c->numDropped[QDELETE], 1u);
+    EXPECT_EQ(c->numDropped[QINSERT], 1u);
+    EXPECT_EQ(c->numDropped[QUPDATE], 0u);
 
     const latensySamples_t before = *c;
     resetlatensySamples(c);
     for (const uint8_t q : {QREAD, QDELETE, QINSERT, QUPDATE}) {
         EXPECT_EQ(c->numSamples[q], 0u);
+        EXPECT_EQ(c->numDropped[q], 0u);
         EXPECT_EQ(c->samples[q], before.samples[q]);
         EXPECT_EQ(c->maxSamples[q], before.maxSamples[q]);
     }

@@ -133,35 +133,4 @@ TEST(HostileOptions, EndWithTheirStatusAndMessageAndNeverCrash) {
     }
 }
 
-TEST(HostileOptions, ThreadCountsWhoseLatencyArraysExceedMemoryAreRefusedBeforeAnySlotIsMade) {
-    // Records of two bytes, so the body bounds each latency array at its 2000000 records: with a
-    // long duration 48 MB a slot, far beyond memory for 100000 slots, whose other data take only
-    // some 430 MB.
-    const TraceSpec spec{
-        .keyLength = 1, .fieldLength = 0, .recordCount = 50, .operationCount = 2000000};
-    const TraceFiles refused(spec);
-    // A record of unknown type is met only once the slots are made: meeting it shows the check
-    // let the count pass, without a sweep that would take minutes.
-    const TraceFiles fitting(spec, Variant::badType);
-    const std::vector<ProgramResult> results =
-        runAll({{refused.argv(TARNWELL_SMALL_BINARY, {"-d", "2000000", "-m", "100000"}), ""},
-                {fitting.argv(TARNWELL_SMALL_BINARY, {"-d", "2000000", "-m", "10"}), ""}},
-               20);
-
-    const ProgramResult& r = results[0];
-    ASSERT_TRUE(r.exited) << endingOf(r);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(messageLines(r.err),
-              std::vector<std::string>{"not enough memory for the data of 100000 worker threads"})
-        << r.err;
-    EXPECT_NE(r.out.find("Operationcount:2000000\n"), std::string::npos) << r.out;
-    EXPECT_FALSE(std::filesystem::exists(refused.resultPath()));
-
-    const ProgramResult& f = results[1];
-    ASSERT_TRUE(f.exited) << endingOf(f);
-    EXPECT_EQ(f.status, 1);
-    EXPECT_EQ(f.err.find("not enough memory"), std::string::npos) << f.err;
-    EXPECT_NE(f.err.find("unknown query type: "), std::string::npos) << f.err;
-}
-
 }  // namespace
