@@ -78,7 +78,6 @@ std::vector<std::vector<Event>> runCallsByWorker(const SampleEvents& sample) {
 std::unique_ptr<RecordedRun> runRecorded(const TraceSpec& spec, const std::vector<std::string>& options,
                                          const std::string& slowSamples) {
     auto run = std::make_unique<RecordedRun>();
-    run->spec = spec;
     run->pair = makeTracePair(spec);
     run->header = traceHeader(spec);
     run->files = std::make_unique<TraceFiles>(run->pair);

@@ -46,7 +46,6 @@ RecordedLog splitLog(const std::vector<Event>& events);
 std::vector<std::vector<Event>> runCallsByWorker(const SampleEvents& sample);
 
 struct RecordedRun {
-    TraceSpec spec;
     TracePair pair;
     traceConfig_t header;
     std::unique_ptr<TraceFiles> files;
