@@ -33,6 +33,12 @@ class ScopedEnv {
     const char* name_;
 };
 
+std::string commaList(const std::set<size_t>& numbers) {
+    std::string list;
+    for (const size_t n : numbers) list += (list.empty() ? "" : ",") + std::to_string(n);
+    return list;
+}
+
 }  // namespace
 
 RecordedLog splitLog(const std::vector<Event>& events) {
@@ -76,7 +82,7 @@ std::vector<std::vector<Event>> runCallsByWorker(const SampleEvents& sample) {
 }
 
 std::unique_ptr<RecordedRun> runRecorded(const TraceSpec& spec, const std::vector<std::string>& options,
-                                         const std::string& slowSamples) {
+                                         const std::set<size_t>& slowSamples) {
     auto run = std::make_unique<RecordedRun>();
     run->pair = makeTracePair(spec);
     run->header = traceHeader(spec);
@@ -84,7 +90,7 @@ std::unique_ptr<RecordedRun> runRecorded(const TraceSpec& spec, const std::vecto
     const std::string log = run->files->dir.file("events.log");
     const ScopedEnv logEnv(recorded_program::eventLogVariable, log);
     const ScopedEnv keyEnv(recorded_program::keyLengthVariable, std::to_string(spec.keyLength));
-    const ScopedEnv slowEnv(recorded_program::slowSamplesVariable, slowSamples);
+    const ScopedEnv slowEnv(recorded_program::slowSamplesVariable, commaList(slowSamples));
     run->result = runProgram(run->files->argv(TARNWELL_RECORDED_BINARY, options));
     run->events = readEvents(log);
     run->log = splitLog(run->events);

@@ -3,7 +3,9 @@
 #ifndef TARNWELL_RECORDED_RUN_H
 #define TARNWELL_RECORDED_RUN_H
 
+#include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,8 @@ struct RecordedRun {
     ResultFile rows;
 };
 
-// slowSamples: the samples (from 0, by comma) whose store calls are slow.
+// slowSamples: the samples (from 0) whose store calls are slow.
 std::unique_ptr<RecordedRun> runRecorded(const TraceSpec& spec, const std::vector<std::string>& options,
-                                         const std::string& slowSamples = "");
+                                         const std::set<size_t>& slowSamples = {});
 
 #endif

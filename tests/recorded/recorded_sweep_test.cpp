@@ -42,12 +42,6 @@ std::string seconds(double value) {
     return text;
 }
 
-std::string commaList(const std::set<size_t>& numbers) {
-    std::string list;
-    for (const size_t n : numbers) list += (list.empty() ? "" : ",") + std::to_string(n);
-    return list;
-}
-
 // What one cell must hold: its text exactly, or else a number within bounds.
 struct Expected {
     std::string text;
@@ -199,7 +193,7 @@ class RecordedSweep : public testing::Test {
         try {
             run_ = runRecorded(latencySpec(),
                                {"-d", "-1", "-t", std::to_string(kMinThreads), "-m", std::to_string(kMaxThreads)},
-                               commaList(kSlowSamples))
+                               kSlowSamples)
                        .release();
         } catch (const std::exception& e) {
             setUpError_ = e.what();
