@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     }
     verifiQueries(runQueries, &trace, RUN);
 
-    const sweep_t sweep{&trace, loadQueries, runQueries, threads, tp, &attr, &em, &kvdb, resultOutputFile};
+    const preparedRun_t sweep{&trace, loadQueries, runQueries, threads, tp, &attr, &em, &kvdb, resultOutputFile};
     results_t result{};
     int configID = 1;
     bool barrierSet = false;

@@ -28,7 +28,7 @@ void joinWorker(pthread_t thread) {
 
 }  // namespace
 
-double runSample(const sweep_t& sweep, const loadSegments_t& segments, results_t& result, int n,
+double runSample(const preparedRun_t& sweep, const loadSegments_t& segments, results_t& result, int n,
                  uint32_t opsPerSec, int configID, int sample) {
     threadParam_t* tp = sweep.tp;
     result.configID = configID;

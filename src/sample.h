@@ -14,7 +14,7 @@
 // What start-up prepares once and every sample uses: the loaded traces, one thread handle and
 // one record per worker slot, the thread attribute, the meter, the store handle and the result
 // file.
-struct sweep_t {
+struct preparedRun_t {
     const traceConfig_t* trace;
     const char* loadQueries;
     const char* runQueries;
@@ -36,7 +36,10 @@ struct loadSegments_t {
 // together: from KVInit to KVDestroy, with its row appended and its progress line printed.
 // result carries the thread count's fields in and this sample's measurements out. Returns the
 // summed sleep time of the run workers (lastSleepTime). The barrier must be set up for n + 1.
-double runSample(const sweep_t& sweep, const loadSegments_t& segments, results_t& result, int n,
+// Besides its arguments it uses three globals: DurationSeconds (the run phase's timer and the
+// row's target runtime) and RunTraceFileName (the row's workload name), which it reads, and the
+// run flag running, which it raises before the run workers start.
+double runSample(const preparedRun_t& sweep, const loadSegments_t& segments, results_t& result, int n,
                  uint32_t opsPerSec, int configID, int sample);
 
 #endif

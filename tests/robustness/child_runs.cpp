@@ -9,7 +9,7 @@
 #include <thread>
 
 ProgramResult runBounded(const ChildRun& run, int limitSeconds) {
-    ChildProcess child(run.argv, run.workDir, run.limits);
+    ChildProcess child(run.argv, run.workDir, run.setup);
     return waitBounded(child, limitSeconds);
 }
 

@@ -11,7 +11,7 @@
 struct ChildRun {
     std::vector<std::string> argv;  // argv[0] is the program's path
     std::string workDir;            // empty: the current directory
-    ChildLimits limits = {};
+    ChildSetup setup = {};
 };
 
 // Runs to its end, or is killed after limitSeconds, so a hang fails as SIGKILL instead of

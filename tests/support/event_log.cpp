@@ -9,7 +9,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "temp_dir.h"
+#include "recorded_program.h"
 
 namespace event_log {
 namespace {
@@ -25,9 +25,9 @@ struct Log {
 Log& theLog() {
     static Log* log = [] {
         auto* made = new Log;
-        if (const char* path = getenv("TARNWELL_EVENT_LOG"))
+        if (const char* path = getenv(recorded_program::eventLogVariable))
             made->descriptor = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (const char* length = getenv("TARNWELL_EVENT_LOG_KEY_LENGTH"))
+        if (const char* length = getenv(recorded_program::keyLengthVariable))
             made->keyLength = strtoul(length, nullptr, 10);
         return made;
     }();
@@ -43,14 +43,41 @@ void add(const std::string& event) {
     if (log.descriptor < 0) return;
     // The reading and the write under one lock, so the lines stand in the order of their times.
     std::lock_guard<std::mutex> guard(log.lock);
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::string line =
-        std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) + " " + event + "\n";
+    const std::string line = std::to_string(monotonicNs()) + " " + event + "\n";
     if (write(log.descriptor, line.data(), line.size()) != static_cast<ssize_t>(line.size())) abort();
 }
 
+long long monotonicNs() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 std::string keyText(const char* key) { return std::string(key, theLog().keyLength); }
+
+namespace {
+
+// The descriptor's file is opened again through its /proc link, which reaches the open file
+// itself even after a rename or an unlink; the program's own descriptor is write-only.
+int linesOfOpenFile(const std::string& link) {
+    const int descriptor = open(link.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    int lines = 0;
+    char block[4096];
+    for (ssize_t got; (got = read(descriptor, block, sizeof block)) > 0;)
+        for (ssize_t i = 0; i < got; ++i) lines += block[i] == '\n';
+    close(descriptor);
+    return lines;
+}
+
+bool namesResultFile(const std::string& target) {
+    const auto endsWith = [&](const std::string& end) {
+        return target.size() >= end.size() && target.compare(target.size() - end.size(), end.size(), end) == 0;
+    };
+    return endsWith(".csv") || endsWith(".csv (deleted)");
+}
+
+}  // namespace
 
 int resultFileLines() {
     DIR* descriptors = opendir("/proc/self/fd");
@@ -60,15 +87,10 @@ int resultFileLines() {
         char target[PATH_MAX];
         const std::string link = std::string("/proc/self/fd/") + entry->d_name;
         const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-        if (length <= 4) continue;
-        const std::string path(target, static_cast<size_t>(length));
-        if (path.compare(path.size() - 4, 4, ".csv") == 0) found = path;
+        if (length > 0 && namesResultFile(std::string(target, static_cast<size_t>(length)))) found = link;
     }
     closedir(descriptors);
-    if (found.empty()) return -1;
-    int lines = 0;
-    for (const char c : readFile(found)) lines += c == '\n';
-    return lines;
+    return found.empty() ? -1 : linesOfOpenFile(found);
 }
 
 }  // namespace event_log

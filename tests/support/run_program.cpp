@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workDir,
-                           const ChildLimits& limits)
+                           const ChildSetup& setup)
     : capture_(std::make_unique<TempDir>()) {
     const std::string outPath = capture_->file("stdout"), errPath = capture_->file("stderr");
     std::vector<char*> args;
@@ -23,14 +23,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-        if (limits.closedStream >= 0) close(limits.closedStream);
-        if (limits.appendedStream >= 0) {
-            const int to = open(limits.appendTo.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-            if (to < 0 || dup2(to, limits.appendedStream) < 0) _exit(127);
+        if (setup.closedStream >= 0) close(setup.closedStream);
+        if (setup.appendedStream >= 0) {
+            const int to = open(setup.appendTo.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+            if (to < 0 || dup2(to, setup.appendedStream) < 0) _exit(127);
         }
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
-        if (limits.addressSpace) {
-            const rlimit limit{*limits.addressSpace, *limits.addressSpace};
+        if (setup.addressSpace) {
+            const rlimit limit{*setup.addressSpace, *setup.addressSpace};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
         execv(args[0], args.data());
@@ -62,6 +62,6 @@ ProgramResult ChildProcess::wait() {
 }
 
 ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& workDir,
-                         const ChildLimits& limits) {
-    return ChildProcess(argv, workDir, limits).wait();
+                         const ChildSetup& setup) {
+    return ChildProcess(argv, workDir, setup).wait();
 }

@@ -20,7 +20,7 @@ struct ProgramResult {
 };
 
 // What a child starts with beyond its arguments.
-struct ChildLimits {
+struct ChildSetup {
     std::optional<rlim_t> addressSpace = {};  // bytes of address space at most
     int closedStream = -1;                    // 1 or 2: closed instead of captured, as ">&-" leaves it
     int appendedStream = -1;                  // 1 or 2: appended to appendTo, as ">>" leaves it
@@ -31,9 +31,9 @@ struct ChildLimits {
 class ChildProcess {
    public:
     // Starts argv (argv[0] is the program's path) in workDir, or in the current directory, with
-    // the limits that are given.
+    // the setup that is given.
     explicit ChildProcess(const std::vector<std::string>& argv, const std::string& workDir = "",
-                          const ChildLimits& limits = {});
+                          const ChildSetup& setup = {});
     pid_t pid() const { return pid_; }
     // What the child has written to standard output so far.
     std::string outSoFar() const;
@@ -50,6 +50,6 @@ class ChildProcess {
 
 // Runs argv to its end.
 ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& workDir = "",
-                         const ChildLimits& limits = {});
+                         const ChildSetup& setup = {});
 
 #endif
