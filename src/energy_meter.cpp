@@ -25,7 +25,7 @@ extern "C" void initEnergymon(energymon& em) {
 }
 
 extern "C" double messureIdleEnergy(const energymon& em) {
-    const uint64_t start_uj = em.fread(&em);
+    const uint64_t start_uj = readEnergy(em);
     // To a deadline rather than for a span, so that a signal which cuts the sleep short is slept
     // through: no signal ends an idle period.
     struct timespec deadline;
@@ -33,6 +33,6 @@ extern "C" double messureIdleEnergy(const energymon& em) {
     deadline = tsAdd(deadline, tsCreate(IdleDurationSeconds, 0));
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
-    const uint64_t end_uj = em.fread(&em);
+    const uint64_t end_uj = readEnergy(em);
     return static_cast<double>(energyBetween(start_uj, end_uj));
 }

@@ -1,7 +1,10 @@
 // The energy of a phase from its two readings, and the message when one of them failed.
 #include "energy_readings.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include "energymon.h"
 
 namespace {
 
@@ -20,6 +23,13 @@ bool failed(uint64_t reading) {
 }
 
 }  // namespace
+
+uint64_t readEnergy(const energymon& em) {
+    errno = 0;
+    const uint64_t reading = em.fread(&em);
+    if (reading == 0 && errno != 0) meterHasCounted = true;
+    return reading;
+}
 
 void measureEnergyOf(const char* phase, int configID, int sample) {
     measured = {phase, configID, sample};

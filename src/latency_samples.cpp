@@ -66,8 +66,8 @@ uint32_t durationCapacity(int durationSeconds, int IntervalMS, int latencySample
     return shareOf(static_cast<float>(numSamplesPerThread), proportion);
 }
 
-// Without a usable duration the run lasts until the trace is used up. Worker 0 takes the most
-// samples: it runs no partial interval, which only takes queries from the others' loops, and it
+// A run phase lasts at most until the trace is used up; without a usable duration, that long.
+// Worker 0 takes the most samples: it runs no partial interval, which only takes queries from the others' loops, and it
 // samples loop intervals 2, 2 + L, 2 + 2L and so on (L = latencySampleInterval). A sampled
 // interval times its last query if one is left: the trace must fill the interval whole, unless
 // an outside SIGUSR1 cuts the interval's untimed queries short; so each loop interval that starts
@@ -115,10 +115,12 @@ extern "C" uint32_t latensySamplesCapacity(const traceConfig_t* trace, int durat
                                            uint8_t queryType) {
     if (queryType == QDELETE) return 0;
     const float proportion = proportionOf(trace, queryType);
-    const uint32_t ruleCapacity =
-        countsIntervals(durationSeconds)
-            ? durationCapacity(durationSeconds, IntervalMS, latencySampleInterval, proportion)
-            : traceEndCapacity(trace, IntervalMS, latencySampleInterval, proportion);
+    // A worker stops at the end of the trace whatever the duration, so a long duration is
+    // bounded by the trace as -d -1 is.
+    uint32_t ruleCapacity = traceEndCapacity(trace, IntervalMS, latencySampleInterval, proportion);
+    if (countsIntervals(durationSeconds))
+        ruleCapacity = std::min(
+            ruleCapacity, durationCapacity(durationSeconds, IntervalMS, latencySampleInterval, proportion));
     return std::min(ruleCapacity, bodyRecordBound(trace));
 }
 

@@ -67,6 +67,11 @@ double latencyArrayBytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all: until they are caught, either signal ends the program, and start-up can wait
+    // long, on a slow reader of its messages as on the loading of a large trace.
+    signal(SIGUSR1, stoppRun);
+    signal(SIGUSR2, runEnded);
+    unblockRunSignals();
     // Before anything can open a file or print, getopt's messages included.
     openClosedStandardStreams();
     // Progress lines are meant to be watched, also through a pipe or in a log file; they are
@@ -82,9 +87,6 @@ int main(int argc, char** argv) {
     checkWorkerSlotsFit(MaxNumThreads, 0);
     pthread_t* threads = allocateWorkerData<pthread_t>(MaxNumThreads);
     threadParam_t* tp = allocateWorkerData<threadParam_t>(MaxNumThreads);
-    signal(SIGUSR1, stoppRun);
-    signal(SIGUSR2, runEnded);
-    unblockRunSignals();
     printClockRes();
     energymon em;
     initEnergymon(em);

@@ -63,7 +63,7 @@ extern "C" void* sleepTimer(void* param) {
 
 extern "C" void startTest(uint64_t& energyUsed, double& timeUsed, const energymon& em, int DurationSeconds) {
     pthread_barrier_wait(&Barrier);
-    const uint64_t start_uj = em.fread(&em);
+    const uint64_t start_uj = readEnergy(em);
     clock_gettime(CLOCK_MONOTONIC, &GlobalStartTime);
     pthread_barrier_wait(&Barrier);
 
@@ -78,7 +78,7 @@ extern "C" void startTest(uint64_t& energyUsed, double& timeUsed, const energymo
     }
 
     pthread_barrier_wait(&Barrier);
-    const uint64_t end_uj = em.fread(&em);
+    const uint64_t end_uj = readEnergy(em);
     struct timespec endTime;
     clock_gettime(CLOCK_MONOTONIC, &endTime);
     running.store(0, std::memory_order_relaxed);

@@ -15,7 +15,8 @@ struct energymon;
 // Starts the meter; 0 on success, non-zero on failure (the cause is printed on standard error).
 typedef int (*energymon_init)(struct energymon* em);
 // The energy counted since some fixed point, in microjoules: a cumulative total, so the energy
-// between two readings is their difference. 0 when the reading fails or the meter is not started.
+// between two readings is their difference. 0 when the reading fails, then with errno set to why,
+// or when the meter is not started.
 typedef uint64_t (*energymon_read_total)(const struct energymon* em);
 // Stops the meter and releases what the start took; 0 on success, non-zero on failure (also when
 // the meter was never started).

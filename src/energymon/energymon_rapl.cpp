@@ -90,7 +90,11 @@ uint64_t raplReadTotal(const energymon* em) {
     uint64_t total = 0;
     for (Package& package : state->packages) {
         uint64_t raw = 0;
-        if (powercap_sysfs_zone_get_energy_uj(kControlType, &package.zone, 1, &raw) != 0) return 0;
+        if (int rc = powercap_sysfs_zone_get_energy_uj(kControlType, &package.zone, 1, &raw);
+            rc != 0) {
+            errno = -rc;
+            return 0;
+        }
         if (raw < package.last) package.wrapped += package.range;
         package.last = raw;
         total += package.wrapped + raw;

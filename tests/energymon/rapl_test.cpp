@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
@@ -109,7 +110,9 @@ TEST_F(RaplMeter, AFailedReadingGivesZeroAndTheNextOneTheTotal) {
 
     ASSERT_EQ(unlink(tree.path("1", "energy_uj").c_str()), 0);
     tree.setEnergy("0", 150);
+    errno = 0;
     EXPECT_EQ(em.fread(&em), 0u);
+    EXPECT_EQ(errno, ENOENT);  // which tells the failure from a counter at 0
     tree.setEnergy("1", 260);
     EXPECT_EQ(em.fread(&em), 410u);
 }

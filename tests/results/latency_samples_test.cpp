@@ -23,7 +23,8 @@ constexpr uint32_t keyLength = 22;  // records of 23 bytes when they are all rea
 // A run body of more records than any capacity here, so that only the sampling rule decides.
 constexpr uint64_t kLargeBody = uint64_t{1} << 40;
 
-traceConfig_t header(float read, float insert, float update, uint32_t operationcount = 0) {
+// By default a trace of the most operations, which outlasts the durations used here.
+traceConfig_t header(float read, float insert, float update, uint32_t operationcount = UINT32_MAX) {
     traceConfig_t t{};
     t.keyLength = keyLength;
     t.operationcount = operationcount;
@@ -89,17 +90,26 @@ TEST(LatencySampleCapacity, FollowsTheTimersRunTimeInSinglePrecision) {
         {2147483, 25, 1, 1.0f, 1e-6f, 0.0f, {128849400, 128, 0}},
         {60, 25, 1, nan, -2.0f, -0.5f, {0, 0, 0}},
     };
+    // The trace must outlast every duration here: no query per interval at 1000 per second over
+    // 100 threads, so each sampled interval runs its timed query alone.
+    const uint32_t startRate = OpsPerSecStart;
+    const int maxThreads = MaxNumThreads;
+    OpsPerSecStart = 1000;
+    MaxNumThreads = 100;
     sizeOfQueriesGlobal = kLargeBody;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.durationSeconds << " s, " << c.intervalMS
                                         << " ms, every " << c.sampleInterval << ", proportions "
                                         << c.read << " " << c.insert << " " << c.update);
-        const traceConfig_t t = header(c.read, c.insert, c.update, 1000);
+        const traceConfig_t t = header(c.read, c.insert, c.update);
         expectEqual(capacitiesOf(t, c.durationSeconds, c.intervalMS, c.sampleInterval), c.expected);
     }
+    OpsPerSecStart = startRate;
+    MaxNumThreads = maxThreads;
+    sizeOfQueriesGlobal = 0;
 }
 
-TEST(LatencySampleCapacity, WithoutATimerIsBoundedByTheIntervalsTheTraceLasts) {
+TEST(LatencySampleCapacity, IsBoundedByTheIntervalsTheTraceLasts) {
     // Rates and thread counts give the queries per 25 ms interval at the sweep's lowest
     // per-thread rate: 1000000 / 40 gives 625, 1000 / 100 gives none.
     struct Case {
@@ -118,6 +128,11 @@ TEST(LatencySampleCapacity, WithoutATimerIsBoundedByTheIntervalsTheTraceLasts) {
         {INT_MIN, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {119999, 0, 119999}},
         {2147484, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {119999, 0, 119999}},
         {INT_MAX, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {119999, 0, 119999}},
+        // A timed run ends with its trace too: durations longer than the trace lasts, and one
+        // shorter (60 s, 2400 sampled intervals).
+        {2147483, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {119999, 0, 119999}},
+        {86400, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {119999, 0, 119999}},
+        {60, 1000000, 40, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {1800, 0, 1800}},
         // The same rate on one thread: 25000 queries per interval, 4000 whole intervals.
         {-1, 1000000, 1, 1, 100000000, kLargeBody, 0.5f, 0.0f, 0.5f, {2999, 0, 2999}},
         // Sampled every 3rd interval, worker 0 times intervals 2 and 5 of a trace that lasts 7,

@@ -146,4 +146,43 @@ TEST(FailedEnergyReadings, PhasesWhoseReadingFailedGetNoEnergyAndAreNamed) {
     }
 }
 
+TEST(FailedEnergyReadings, AFailedFirstReadingOfTheRunIsNotTakenForACounterAtZero) {
+    if (const std::string reason = whyNoMountNamespace(); !reason.empty()) GTEST_SKIP() << reason;
+    FakePowercap tree;
+    GrowingCounter counter(tree);
+
+    // A run trace of 40 MB, whose loading and walk come between the load trace's line and the
+    // first reading of the run, at the start of the first idle period.
+    TraceSpec spec;
+    spec.keyLength = spec.fieldLength = 1;
+    spec.recordCount = 500;
+    spec.operationCount = 20000000;
+    spec.readProportion = 1.0f;
+    spec.insertProportion = spec.updateProportion = 0.0f;
+    const TraceFiles files(spec);
+    // The delivered program, for its idle period of 5 seconds; -d 0 ends each run phase at once.
+    ChildProcess child(files.argv(TARNWELL_BINARY, {"-d", "0"}));
+    ASSERT_TRUE(waitFor(child, "loadQueries trace loaded", 30)) << child.outSoFar();
+    counter.remove();
+    const bool removedInTime = child.outSoFar().find("starting run") == std::string::npos;
+    const bool idle = waitFor(child, "starting run", 30);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    counter.restore();  // within the first idle period: its end reading succeeds
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (readResultFile(files.resultPath()).rows.size() < 2 && !child.ended() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(child.pid(), SIGKILL);
+    const ProgramResult r = child.wait();
+    if (!removedInTime) GTEST_SKIP() << "the run trace was loaded before the counter could be removed";
+    ASSERT_TRUE(idle) << r.out << r.err;
+
+    const ResultFile file = readResultFile(files.resultPath());
+    ASSERT_TRUE(file.complete);
+    ASSERT_GE(file.rows.size(), 2u) << r.out << r.err;
+    EXPECT_EQ(file.rows[1][17], "0");  // idle energy, not the whole counter
+    EXPECT_EQ(failedReadingLines(r.err),
+              std::vector<std::string>{"a meter reading failed: the idle phase of ConfigID 1, sample 0, gets energy 0"})
+        << r.err;
+}
+
 }  // namespace
