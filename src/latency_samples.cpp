@@ -67,13 +67,13 @@ uint32_t durationCapacity(int durationSeconds, int IntervalMS, int latencySample
 }
 
 // A run phase lasts at most until the trace is used up; without a usable duration, that long.
-// Worker 0 takes the most samples: it runs no partial interval, which only takes queries from the others' loops, and it
-// samples loop intervals 2, 2 + L, 2 + 2L and so on (L = latencySampleInterval). A sampled
-// interval times its last query if one is left: the trace must fill the interval whole, unless
-// an outside SIGUSR1 cuts the interval's untimed queries short; so each loop interval that starts
-// with a query left can take a sample, and there are the most of them at the sweep's lowest
-// per-thread rate. With no query per interval, each sampled interval runs just its timed query,
-// so every record can be a sample.
+// Worker 0 takes the most samples: it runs no partial interval, which only takes queries from the
+// others' loops, and it samples loop intervals 2, 2 + L, 2 + 2L and so on (L =
+// latencySampleInterval). A sampled interval times its last query if one is left: the trace must
+// fill the interval whole, unless an outside SIGUSR1 cuts the interval's untimed queries short; so
+// each loop interval that starts with a query left can take a sample, and there are the most of
+// them at the sweep's lowest per-thread rate. With no query per interval, each sampled interval
+// runs just its timed query, so every record can be a sample.
 uint64_t sampledIntervalsUntilTraceEnd(const traceConfig_t* trace, int IntervalMS,
                                        int latencySampleInterval) {
     const double lowestRate = static_cast<double>(OpsPerSecStart) / std::max(MaxNumThreads, 1);
