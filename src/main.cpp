@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     }
     verifiQueries(runQueries, &trace, RUN);
 
-    const preparedRun_t sweep{&trace, loadQueries, runQueries, threads, tp, &attr, &em, &kvdb, resultOutputFile};
+    const preparedRun_t prepared{&trace, loadQueries, runQueries, threads, tp, &attr, &em, &kvdb, resultOutputFile};
     results_t result{};
     int configID = 1;
     bool barrierSet = false;
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
             printf("starting run with %d threads at inputRate %u per secound repeating with %d samples\n", n,
                    opsPerSec, SamplesPerConfig);
             for (int sample = 0; sample < SamplesPerConfig; ++sample)
-                lastSleepTime = runSample(sweep, segments, result, n, opsPerSec, configID, sample);
+                lastSleepTime = runSample(prepared, segments, result, n, opsPerSec, configID, sample);
             // The rate is unsigned 32-bit: end the rates where the next one would wrap around.
             ratesLeft = opsPerSec <= UINT32_MAX - OpsPerSecIncreasePerConfig;
             opsPerSec += OpsPerSecIncreasePerConfig;

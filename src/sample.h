@@ -39,7 +39,7 @@ struct loadSegments_t {
 // Besides its arguments it uses three globals: DurationSeconds (the run phase's timer and the
 // row's target runtime) and RunTraceFileName (the row's workload name), which it reads, and the
 // run flag running, which it raises before the run workers start.
-double runSample(const preparedRun_t& sweep, const loadSegments_t& segments, results_t& result, int n,
-                 uint32_t opsPerSec, int configID, int sample);
+double runSample(const preparedRun_t& prepared, const loadSegments_t& segments, results_t& result,
+                 int n, uint32_t opsPerSec, int configID, int sample);
 
 #endif
