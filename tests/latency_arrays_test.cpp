@@ -4,14 +4,13 @@
 // which queries were timed follows from the trace and the row's count of executed queries.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 
 #include <array>
 #include <chrono>
 #include <cstring>
 #include <sstream>
-#include <thread>
 
+#include "first_row.h"
 #include "result_file.h"
 #include "run_program.h"
 #include "trace_files.h"
@@ -81,13 +80,8 @@ TEST(LatencyArrays, AShortDurationKeepsEverySampleOfTheTenSecondsTheTimerRuns) {
     const TracePair pair = makeTracePair(spec);
     const TraceFiles sweep(pair);
     ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "5"}));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (readResultFile(sweep.resultPath()).rows.size() < 2 && !child.ended() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // The first row is enough; the other rates would take ten seconds each.
-    kill(child.pid(), SIGKILL);
-    const ProgramResult r = child.wait();
+    const ProgramResult r = stopAtFirstRow(child, sweep.resultPath(), std::chrono::seconds(90));
     const ResultFile file = readResultFile(sweep.resultPath());
     ASSERT_TRUE(file.complete);
     ASSERT_GE(file.rows.size(), 2u) << "no row within 90 seconds\n" << r.err;

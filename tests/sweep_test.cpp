@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "first_row.h"
 #include "result_file.h"
 #include "run_program.h"
 #include "trace_files.h"
@@ -161,12 +162,7 @@ TEST(Sweep, DurationZeroEndsTheRunPhaseAtOnceWhenStartedWithUsrSignalsBlocked) {
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usrSignals, &before), 0);
     ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "0"}));
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (readResultFile(sweep.resultPath()).rows.size() < 2 && !child.ended() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    kill(child.pid(), SIGKILL);
-    const ProgramResult r = child.wait();
+    const ProgramResult r = stopAtFirstRow(child, sweep.resultPath(), std::chrono::seconds(60));
     const ResultFile file = readResultFile(sweep.resultPath());
     ASSERT_TRUE(file.complete);
     ASSERT_GE(file.rows.size(), 2u) << r.out << r.err;
