@@ -40,6 +40,14 @@ TraceSpec smallSpec(uint32_t operations = 2000) {
     return spec;
 }
 
+// Reads only: every query the same cheap call, so a long run phase is paced, not store-bound.
+TraceSpec readsOnly(uint32_t operations) {
+    TraceSpec spec = smallSpec(operations);
+    spec.readProportion = 1.0f;
+    spec.insertProportion = spec.updateProportion = 0.0f;
+    return spec;
+}
+
 // The schedule that -t first -m last gives the small program (rates 100000 to 1900000 in steps of
 // 100000, one sample each), over a trace of 500 load and 2000 run records replayed whole (-d -1):
 // every thread count from first to last starts again at the first rate and goes up a step per
@@ -109,10 +117,7 @@ TEST(Sweep, TheDurationTimerCountsInStepsOfTenSecondsThatSignalsDoNotCutShort) {
     // the trace would last 25 seconds. SIGUSR2 every half millisecond to every thread of the
     // program through that run phase must change none of it: the timer sleeps its step through,
     // and each worker its intervals, so the phase is paced and its sleep is slept.
-    TraceSpec spec = smallSpec(2500000);
-    spec.readProportion = 1.0f;
-    spec.insertProportion = spec.updateProportion = 0.0f;
-    const TraceFiles sweep(spec);
+    const TraceFiles sweep(readsOnly(2500000));
     ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "1"}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (child.outSoFar().find("starting run") == std::string::npos && !child.ended() &&
@@ -151,10 +156,7 @@ TEST(Sweep, DurationZeroEndsTheRunPhaseAtOnceWhenStartedWithUsrSignalsBlocked) {
 #endif
     // A blocked mask is inherited through fork and exec. At 100000 queries per second the trace
     // would last 3 seconds.
-    TraceSpec spec = smallSpec(300000);
-    spec.readProportion = 1.0f;
-    spec.insertProportion = spec.updateProportion = 0.0f;
-    const TraceFiles sweep(spec);
+    const TraceFiles sweep(readsOnly(300000));
     sigset_t usrSignals, before;
     sigemptyset(&usrSignals);
     sigaddset(&usrSignals, SIGUSR1);
