@@ -4,14 +4,13 @@
 // which queries were timed follows from the trace and the row's count of executed queries.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 
 #include <array>
 #include <chrono>
 #include <cstring>
 #include <sstream>
-#include <thread>
 
+#include "first_row.h"
 #include "result_file.h"
 #include "run_program.h"
 #include "trace_files.h"
@@ -80,19 +79,18 @@ TEST(LatencyArrays, AShortDurationKeepsEverySampleOfTheTenSecondsTheTimerRuns) {
     spec.updateProportion = 0.0f;
     const TracePair pair = makeTracePair(spec);
     const TraceFiles sweep(pair);
+    const auto started = std::chrono::steady_clock::now();
     ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "5"}));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (readResultFile(sweep.resultPath()).rows.size() < 2 && !child.ended() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // The first row is enough; the other rates would take ten seconds each.
-    kill(child.pid(), SIGKILL);
-    const ProgramResult r = child.wait();
+    const ProgramResult r = stopAtFirstRow(child, sweep.resultPath(), std::chrono::seconds(90));
+    const std::chrono::duration<double> untilRow = std::chrono::steady_clock::now() - started;
     const ResultFile file = readResultFile(sweep.resultPath());
     ASSERT_TRUE(file.complete);
     ASSERT_GE(file.rows.size(), 2u) << "no row within 90 seconds\n" << r.err;
     const std::vector<std::string>& row = file.rows[1];
     ASSERT_GE(std::stod(row[runTimeCell]), 10.0);
+    // One step of the timer, not two: the load phase before the run phase waits for no timer.
+    EXPECT_LT(untilRow.count(), 19.0);
     const uint64_t executed = std::stoull(row[executedCell]);
     ASSERT_LT(executed, spec.operationCount) << "ended by the trace, not the timer";
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -114,6 +115,15 @@ TEST(StartTest, TimerRunsOnlyForADurationOfZeroOrMore) {
         EXPECT_EQ(running.load(), 0);
     }
     signal(SIGUSR1, stoppRun);
+}
+
+TEST(ThreadFailureDeathTest, StopsWithStatus255AndTheCallsCauseOnTheNextLine) {
+    // The thread calls return their cause rather than set errno: the text must be that cause's.
+    errno = 0;
+    EXPECT_EXIT(stopThreadFailure("failed: pthread_create\n", EAGAIN), testing::ExitedWithCode(255),
+                "^failed: pthread_create\n: Resource temporarily unavailable\n$");
+    EXPECT_EXIT(stopThreadFailure("error, pthread_join\n", ESRCH), testing::ExitedWithCode(255),
+                "^error, pthread_join\n: No such process\n$");
 }
 
 }  // namespace

@@ -153,6 +153,31 @@ TEST_F(RunPhase, QueriesUsedUpInsideAnIntervalStillSleepToItsEnd) {
     EXPECT_LE(p.sleepTime, p.totalTime);
 }
 
+TEST_F(RunPhase, AShiftedWorkerSleepsToItsGridBeforeItsFirstLoopInterval) {
+    IntervalMS = 40;
+    // Worker 1's grid starts half an interval late: a partial interval of one query and a sleep
+    // to the grid, then loop intervals of two queries. Each loop interval starts at or after the
+    // end of the one before it, so it plans at most an interval's sleep; one that started before
+    // the grid would plan the half interval more.
+    RunWorkers workers(2, 5, 2);
+    workers.run();
+    const threadParam_t& shifted = workers.worker(1);
+    EXPECT_EQ(shifted.numExecutedQueries, 5u);
+    EXPECT_GT(shifted.sleepTime, 0.0);
+    EXPECT_LE(shifted.sleepTime, 2 * 0.040 + 1e-9);
+}
+
+TEST_F(RunPhase, AWorkerThatEndsEarlyIsTimedToItsOwnEndNotToTheLastWorkers) {
+    IntervalMS = 40;
+    RunWorkers workers(2, 10, 1);
+    workers.worker(0).numQueries = 1;  // one interval, while worker 1 runs ten
+    const PhaseRun run = workers.run();
+    EXPECT_EQ(workers.worker(0).numExecutedQueries, 1u);
+    EXPECT_EQ(workers.worker(1).numExecutedQueries, 10u);
+    EXPECT_GE(run.time, 10 * 0.040);
+    EXPECT_LT(workers.worker(0).totalTime, run.time / 2);
+}
+
 TEST_F(RunPhase, ClearedFlagStopsUntimedQueriesButNotTheTimedOne) {
     latencySampleInterval = 1;
     RunWorkers workers(1, 1000, 10);

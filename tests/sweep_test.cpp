@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "first_row.h"
 #include "result_file.h"
 #include "run_program.h"
 #include "trace_files.h"
@@ -36,6 +37,14 @@ TraceSpec smallSpec(uint32_t operations = 2000) {
     TraceSpec spec;
     spec.recordCount = 500;
     spec.operationCount = operations;
+    return spec;
+}
+
+// Reads only: every query the same cheap call, so a long run phase is paced, not store-bound.
+TraceSpec readsOnly(uint32_t operations) {
+    TraceSpec spec = smallSpec(operations);
+    spec.readProportion = 1.0f;
+    spec.insertProportion = spec.updateProportion = 0.0f;
     return spec;
 }
 
@@ -108,10 +117,7 @@ TEST(Sweep, TheDurationTimerCountsInStepsOfTenSecondsThatSignalsDoNotCutShort) {
     // the trace would last 25 seconds. SIGUSR2 every half millisecond to every thread of the
     // program through that run phase must change none of it: the timer sleeps its step through,
     // and each worker its intervals, so the phase is paced and its sleep is slept.
-    TraceSpec spec = smallSpec(2500000);
-    spec.readProportion = 1.0f;
-    spec.insertProportion = spec.updateProportion = 0.0f;
-    const TraceFiles sweep(spec);
+    const TraceFiles sweep(readsOnly(2500000));
     ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "1"}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (child.outSoFar().find("starting run") == std::string::npos && !child.ended() &&
@@ -150,10 +156,7 @@ TEST(Sweep, DurationZeroEndsTheRunPhaseAtOnceWhenStartedWithUsrSignalsBlocked) {
 #endif
     // A blocked mask is inherited through fork and exec. At 100000 queries per second the trace
     // would last 3 seconds.
-    TraceSpec spec = smallSpec(300000);
-    spec.readProportion = 1.0f;
-    spec.insertProportion = spec.updateProportion = 0.0f;
-    const TraceFiles sweep(spec);
+    const TraceFiles sweep(readsOnly(300000));
     sigset_t usrSignals, before;
     sigemptyset(&usrSignals);
     sigaddset(&usrSignals, SIGUSR1);
@@ -161,12 +164,7 @@ TEST(Sweep, DurationZeroEndsTheRunPhaseAtOnceWhenStartedWithUsrSignalsBlocked) {
     ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &usrSignals, &before), 0);
     ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "0"}));
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (readResultFile(sweep.resultPath()).rows.size() < 2 && !child.ended() &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    kill(child.pid(), SIGKILL);
-    const ProgramResult r = child.wait();
+    const ProgramResult r = stopAtFirstRow(child, sweep.resultPath(), std::chrono::seconds(60));
     const ResultFile file = readResultFile(sweep.resultPath());
     ASSERT_TRUE(file.complete);
     ASSERT_GE(file.rows.size(), 2u) << r.out << r.err;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -240,6 +241,26 @@ TEST_F(RecordedSweep, TheThreadCountsAndRatesRunAsTheCommandLineAndTheSettingsSa
     for (size_t s = 0; s < schedule().size(); ++s) {
         // The fixture itself: slow samples sleep for nothing, the others for something.
         EXPECT_EQ(number(run_->rows.rows[s + 1], 17) == 0.0, schedule()[s].slow) << "sample " << s;
+    }
+}
+
+TEST_F(RecordedSweep, EachSampleLineTellsTheSleepOfAllItsWorkersAndTheRunTime) {
+    // "lastSleepTime %f time%f\tsample %d done": the summed sleep that decides whether the next
+    // rate runs, n times the row's average, and the row's run time, to the six printed decimals.
+    std::vector<std::string> lines;
+    std::istringstream out(run_->result.out);
+    for (std::string line; std::getline(out, line);)
+        if (line.rfind("lastSleepTime ", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), schedule().size());
+    for (size_t s = 0; s < lines.size(); ++s) {
+        SCOPED_TRACE("sample " + std::to_string(s) + ": " + lines[s]);
+        double sleep = -1, time = -1;
+        int sample = -1;
+        ASSERT_EQ(sscanf(lines[s].c_str(), "lastSleepTime %lf time%lf\tsample %d done", &sleep, &time, &sample), 3);
+        const Row& row = run_->rows.rows[s + 1];
+        EXPECT_NEAR(sleep, schedule()[s].threads * number(row, 17), 1e-6);
+        EXPECT_NEAR(time, number(row, 15), 1e-6);
+        EXPECT_EQ(sample, static_cast<int>(s % RECORDED_SAMPLES_PER_CONFIG));
     }
 }
 

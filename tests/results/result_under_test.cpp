@@ -63,5 +63,10 @@ std::vector<std::string> dataRow(const results_t& results, const Workers& worker
     CompileResult(file.stream(), runTrace, &results, workers.tp(), durationSeconds);
     const std::vector<std::string> rows = file.lines();
     EXPECT_EQ(rows.size(), 2u);
-    return rows.size() == 2 ? cellsOf(rows[1]) : std::vector<std::string>{};
+    std::vector<std::string> cells = rows.size() == 2 ? cellsOf(rows[1]) : std::vector<std::string>{};
+    // A missing or short row is padded to a whole one, so that the checks of its cells fail
+    // instead of reading past its end.
+    EXPECT_EQ(cells.size(), 60u);
+    if (cells.size() < 60) cells.resize(60);
+    return cells;
 }

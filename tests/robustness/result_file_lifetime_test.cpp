@@ -1,7 +1,10 @@
 // One result file over a run's life: its header row from the start, whatever stops the run
 // later, and no second run that empties or writes it while the first still writes its rows.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -60,6 +63,32 @@ TEST(ResultFileLifetime, ASecondRunIsRefusedBeforeLoadingAndTheFirstKeepsAllItsR
     EXPECT_EQ(file.rows[0][0], "Interface");
     for (size_t row = 1; row < file.rows.size(); ++row)
         EXPECT_EQ(file.rows[row][2], std::to_string(row));  // configID: none lost or doubled
+}
+
+TEST(ResultFileLifetime, AFileThatIsThereStaysLockedWhileTheTracesLoad) {
+    // Some 47 MB of load trace, tens of milliseconds of loading: long enough to stop the program
+    // in it, after the meter's lines (printed once the file is claimed) and before the header.
+    const TraceFiles files(TraceSpec{.recordCount = 400000, .operationCount = 10});
+    ASSERT_TRUE(writeFile(files.resultPath(), ""));
+    bool seenInLoading = false;
+    for (int attempt = 0; attempt < 5 && !seenInLoading; ++attempt) {
+        ChildProcess child(files.argv(TARNWELL_SMALL_BINARY, {"-d", "-1", "-m", "1"}));
+        const bool claimed = waitFor(child, [&] {
+            return child.outSoFar().find("EnergyMon initialize") != std::string::npos;
+        });
+        kill(child.pid(), SIGSTOP);
+        if (claimed && readFile(files.resultPath()).empty()) {
+            seenInLoading = true;
+            const int descriptor = open(files.resultPath().c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(descriptor, 0);
+            EXPECT_NE(flock(descriptor, LOCK_EX | LOCK_NB), 0) << "the file was free while the traces loaded";
+            close(descriptor);
+        }
+        kill(child.pid(), SIGCONT);
+        const ProgramResult r = waitBounded(child, 60);
+        ASSERT_TRUE(r.exited && r.status == 0) << endingOf(r) << "\n" << r.err;
+    }
+    EXPECT_TRUE(seenInLoading) << "the program was never stopped while loading";
 }
 
 TEST(ResultFileLifetime, ARunStoppedBeforeItsFirstRowLeavesTheHeaderRow) {

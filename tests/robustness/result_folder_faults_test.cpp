@@ -101,17 +101,22 @@ class ResultFolderFaults : public testing::Test {
     std::unique_ptr<TraceFiles> files_;
 };
 
+// A run that met a full disk: status 1 and one line that names the file and the cause.
+void expectStoppedByFullDisk(const OwnTmpfsRun& run) {
+    const ProgramResult& r = run.result();
+    ASSERT_TRUE(r.exited) << endingOf(r);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(messageLines(r.err),
+              std::vector<std::string>{"can not write result file " + run.resultPath() +
+                                       ": No space left on device"})
+        << r.err;
+}
+
 TEST_F(ResultFolderFaults, AFullDiskStopsTheSweepAndKeepsTheRowsWrittenBefore) {
     // Two pages: the header row and a few data rows fit, the nineteen of the sweep do not.
     const auto run = this->run(0, "size=8k");
     if (!run) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
-    const ProgramResult& r = run->result();
-    ASSERT_TRUE(r.exited) << endingOf(r);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(messageLines(r.err),
-              std::vector<std::string>{"can not write result file " + run->resultPath() +
-                                       ": No space left on device"})
-        << r.err;
+    expectStoppedByFullDisk(*run);
     const ResultFile file = readResultFile(run->keptFile());
     ASSERT_TRUE(file.complete);
     ASSERT_GE(file.rows.size(), 2u);
@@ -124,14 +129,8 @@ TEST_F(ResultFolderFaults, AFullDiskStopsTheSweepAndKeepsTheRowsWrittenBefore) {
 TEST_F(ResultFolderFaults, AHeaderRowThatCannotBeWrittenStopsTheStartUp) {
     const auto run = this->run(0, "size=8k", true);
     if (!run) GTEST_SKIP() << "no private mount namespace with a tmpfs here";
-    const ProgramResult& r = run->result();
-    ASSERT_TRUE(r.exited) << endingOf(r);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(messageLines(r.err),
-              std::vector<std::string>{"can not write result file " + run->resultPath() +
-                                       ": No space left on device"})
-        << r.err;
-    EXPECT_EQ(r.out.find("starting run"), std::string::npos) << r.out;
+    expectStoppedByFullDisk(*run);
+    EXPECT_EQ(run->result().out.find("starting run"), std::string::npos) << run->result().out;
     EXPECT_EQ(readFile(run->keptFile()), "");
 }
 

@@ -155,7 +155,9 @@ TEST(SignalPhases, Usr1EndsOnlyTheRunPhaseItMeetsAndUsr2ChangesNothing) {
         for (const size_t sample : {0u, 1u}) {
             SCOPED_TRACE("sample " + std::to_string(sample));
             const size_t first = 6 * sample;
-            EXPECT_GE(readings[first + 1] - readings[first], kIdleNs);  // the idle sleep, full length
+            // The idle sleep, full length and no more.
+            EXPECT_GE(readings[first + 1] - readings[first], kIdleNs);
+            EXPECT_LT(readings[first + 1] - readings[first], 2 * kIdleNs - kIdleNs / 10);
             size_t loaded = 0;
             for (size_t i = readingAt[first + 2] + 1; i < readingAt[first + 3]; ++i)
                 loaded += lines[i].event.rfind("insert ", 0) == 0;
