@@ -11,25 +11,18 @@
 #include "recording_backend.h"
 #include "results.h"
 #include "scripted_meter.h"
+#include "trace_files.h"
 #include "tracegen_lib.h"
 #include "workers.h"
 
 namespace {
-
-TraceSpec readsOnly(uint32_t operations) {
-    TraceSpec spec;
-    spec.operationCount = operations;
-    spec.readProportion = 1.0f;
-    spec.insertProportion = spec.updateProportion = 0.0f;
-    return spec;
-}
 
 // n run workers over a run trace (of reads unless a TraceSpec is given), with room for every
 // sample they can take.
 class RunWorkers {
    public:
     RunWorkers(int n, uint32_t operations, uint64_t opsPerInterval)
-        : RunWorkers(n, readsOnly(operations), opsPerInterval) {}
+        : RunWorkers(n, readsOnly({.operationCount = operations}), opsPerInterval) {}
     RunWorkers(int n, const TraceSpec& spec, uint64_t opsPerInterval) : tp_(n) {
         const uint32_t operations = spec.operationCount;
         pair_ = makeTracePair(spec);

@@ -19,12 +19,6 @@
 
 namespace {
 
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 // Sends sig to each thread of process pid, not to the process, which the kernel hands to its
 // main thread: so the workers and the timer get it in their sleeps.
 void signalEveryThread(pid_t pid, int sig) {
@@ -37,14 +31,6 @@ TraceSpec smallSpec(uint32_t operations = 2000) {
     TraceSpec spec;
     spec.recordCount = 500;
     spec.operationCount = operations;
-    return spec;
-}
-
-// Reads only: every query the same cheap call, so a long run phase is paced, not store-bound.
-TraceSpec readsOnly(uint32_t operations) {
-    TraceSpec spec = smallSpec(operations);
-    spec.readProportion = 1.0f;
-    spec.insertProportion = spec.updateProportion = 0.0f;
     return spec;
 }
 
@@ -117,7 +103,7 @@ TEST(Sweep, TheDurationTimerCountsInStepsOfTenSecondsThatSignalsDoNotCutShort) {
     // the trace would last 25 seconds. SIGUSR2 every half millisecond to every thread of the
     // program through that run phase must change none of it: the timer sleeps its step through,
     // and each worker its intervals, so the phase is paced and its sleep is slept.
-    const TraceFiles sweep(readsOnly(2500000));
+    const TraceFiles sweep(readsOnly(smallSpec(2500000)));
     ChildProcess child(sweep.argv(TARNWELL_SMALL_BINARY, {"-d", "1"}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (child.outSoFar().find("starting run") == std::string::npos && !child.ended() &&
@@ -156,7 +142,7 @@ TEST(Sweep, DurationZeroEndsTheRunPhaseAtOnceWhenStartedWithUsrSignalsBlocked) {
 #endif
     // A blocked mask is inherited through fork and exec. At 100000 queries per second the trace
     // would last 3 seconds.
-    const TraceFiles sweep(readsOnly(300000));
+    const TraceFiles sweep(readsOnly(smallSpec(300000)));
     sigset_t usrSignals, before;
     sigemptyset(&usrSignals);
     sigaddset(&usrSignals, SIGUSR1);

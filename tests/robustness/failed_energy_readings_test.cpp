@@ -73,12 +73,9 @@ class GrowingCounter {
 };
 
 bool waitFor(const ChildProcess& child, const std::string& text, int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (child.outSoFar().find(text) == std::string::npos) {
-        if (child.ended() || Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return waitUntil(
+        child, [&] { return child.outSoFar().find(text) != std::string::npos; },
+        std::chrono::seconds(seconds));
 }
 
 std::vector<std::string> failedReadingLines(const std::string& err) {
@@ -96,12 +93,7 @@ TEST(FailedEnergyReadings, PhasesWhoseReadingFailedGetNoEnergyAndAreNamed) {
     GrowingCounter counter(tree);
 
     // At 100000 reads per second the first run phase lasts 1.5 seconds, the second 0.75.
-    TraceSpec spec;
-    spec.recordCount = 500;
-    spec.operationCount = 150000;
-    spec.readProportion = 1.0f;
-    spec.insertProportion = spec.updateProportion = 0.0f;
-    const TraceFiles files(spec);
+    const TraceFiles files(readsOnly({.recordCount = 500, .operationCount = 150000}));
     ChildProcess child(files.argv(TARNWELL_SMALL_BINARY, {"-d", "-1"}));
     // The idle period is 0 and the load phase takes microseconds, so a rate's line comes just
     // before the run phase of its one sample.
@@ -153,13 +145,8 @@ TEST(FailedEnergyReadings, AFailedFirstReadingOfTheRunIsNotTakenForACounterAtZer
 
     // A run trace of 40 MB, whose loading and walk come between the load trace's line and the
     // first reading of the run, at the start of the first idle period.
-    TraceSpec spec;
-    spec.keyLength = spec.fieldLength = 1;
-    spec.recordCount = 500;
-    spec.operationCount = 20000000;
-    spec.readProportion = 1.0f;
-    spec.insertProportion = spec.updateProportion = 0.0f;
-    const TraceFiles files(spec);
+    const TraceFiles files(
+        readsOnly({.keyLength = 1, .fieldLength = 1, .recordCount = 500, .operationCount = 20000000}));
     // The delivered program, for its idle period of 5 seconds; -d 0 ends each run phase at once.
     ChildProcess child(files.argv(TARNWELL_BINARY, {"-d", "0"}));
     ASSERT_TRUE(waitFor(child, "loadQueries trace loaded", 30)) << child.outSoFar();

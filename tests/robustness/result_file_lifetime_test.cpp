@@ -22,19 +22,7 @@ const TraceSpec longSweep{.recordCount = 50, .operationCount = 100000};
 
 // Whether shown came true before the child ended or 20 seconds passed.
 bool waitFor(const ChildProcess& child, const std::function<bool()>& shown) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!shown()) {
-        if (child.ended() || std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-size_t countOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
+    return waitUntil(child, shown, std::chrono::seconds(20));
 }
 
 TEST(ResultFileLifetime, ASecondRunIsRefusedBeforeLoadingAndTheFirstKeepsAllItsRows) {

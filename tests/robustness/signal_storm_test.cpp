@@ -31,13 +31,8 @@ constexpr uint32_t operations = 3000000;
 #endif
 
 TEST(SignalStorm, UsrSignalsThroughASweepLeaveCompleteRowsOfShortenedPhases) {
-    TraceSpec spec;
-    spec.keyLength = 3;
-    spec.recordCount = 500;
-    spec.operationCount = operations;
-    spec.readProportion = 1.0f;
-    spec.insertProportion = spec.updateProportion = 0.0f;
-    const TraceFiles files(spec);
+    const TraceFiles files(
+        readsOnly({.keyLength = 3, .recordCount = 500, .operationCount = operations}));
     ChildProcess child(files.argv(TARNWELL_SMALL_BINARY, {"-d", "-1"}));
 
     // Until the handlers are in place a SIGUSR1 would end the program; they are before this line.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workDir,
                            const ChildSetup& setup)
@@ -64,4 +65,21 @@ ProgramResult ChildProcess::wait() {
 ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& workDir,
                          const ChildSetup& setup) {
     return ChildProcess(argv, workDir, setup).wait();
+}
+
+bool waitUntil(const ChildProcess& child, const std::function<bool()>& shown,
+               std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!shown()) {
+        if (child.ended() || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
 }

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,5 +53,11 @@ class ChildProcess {
 // Runs argv to its end.
 ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& workDir = "",
                          const ChildSetup& setup = {});
+
+// Whether shown() came true, asked every millisecond, before the child ended or limit passed.
+bool waitUntil(const ChildProcess& child, const std::function<bool()>& shown,
+               std::chrono::seconds limit);
+// How many times part stands in text, a program's output say.
+size_t countOf(const std::string& text, const std::string& part);
 
 #endif

@@ -2,6 +2,12 @@
 
 #include <stdexcept>
 
+TraceSpec readsOnly(TraceSpec spec) {
+    spec.readProportion = 1.0f;
+    spec.insertProportion = spec.updateProportion = 0.0f;
+    return spec;
+}
+
 TraceFiles::TraceFiles(const TracePair& pair) {
     if (!writeFile(load, pair.load) || !writeFile(run, pair.run))
         throw std::runtime_error("can not write the traces under " + dir.path());

@@ -9,6 +9,10 @@
 #include "temp_dir.h"
 #include "tracegen_lib.h"
 
+// spec with run records of reads only: every query the same cheap call, so a long run phase is
+// paced, not store-bound.
+TraceSpec readsOnly(TraceSpec spec);
+
 struct TraceFiles {
     TempDir dir;
     std::string load = dir.file("wl_LOAD.bin"), run = dir.file("wl_RUN.bin");
